@@ -1,0 +1,27 @@
+#pragma once
+// The headless host: no window, no devices, a virtual clock that a wait simply moves
+// on, so a run goes as fast as the machine allows. Input comes only from a demo.
+
+#include <cstdint>
+
+#include "hosts/common/session.h"
+#include "platform/host.h"
+
+namespace host {
+
+class HeadlessHost : public pc::Host {
+ public:
+  explicit HeadlessHost(Session& session) : session_(session) {}
+
+  void key_test(pc::Machine& machine) override;
+  void mouse_query(pc::Machine& machine) override { (void)machine; }
+  uint64_t now_us() override { return clock_us_; }
+  void delay_ms(pc::Machine& machine, uint32_t ms) override;
+  void idle_until_us(pc::Machine& machine, uint64_t until_us) override;
+
+ private:
+  Session& session_;
+  uint64_t clock_us_ = 0;
+};
+
+}  // namespace host

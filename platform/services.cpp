@@ -1,0 +1,108 @@
+// Ports, DOS console input, the mouse driver and the C library's clock and generator.
+#include "platform/machine.h"
+#include "platform/services.h"
+
+namespace pc {
+
+uint8_t* vga_segment() { return machine().vga_memory.data(); }
+
+void outportb(uint16_t port, uint8_t value) {
+  Machine& m = machine();
+  if (port == kDacWriteIndexPort) {
+    m.dac.write_index(value);
+  } else if (port == kDacDataPort) {
+    m.dac.write_data(value);
+  }
+  // Nothing else the game touches listens on the bus.
+}
+
+namespace {
+
+// Bit 3 of input status 1. A poll that comes before the signal can have changed since
+// the previous poll lets time run on to the next change: the same answer a spinning
+// CPU would get, without the spinning.
+uint8_t read_input_status(Machine& m) {
+  uint64_t now = m.now_us();
+  if (m.host != nullptr && m.last_status_read_us.has_value() &&
+      *m.last_status_read_us >= RetraceTiming::last_edge_us(now)) {
+    uint64_t edge = RetraceTiming::next_edge_us(now);
+    m.host->idle_until_us(m, edge);
+    now = m.now_us();
+  }
+  m.last_status_read_us = now;
+  return RetraceTiming::in_retrace(now) ? kRetraceBit : 0;
+}
+
+}  // namespace
+
+uint8_t inportb(uint16_t port) {
+  Machine& m = machine();
+  if (port == kInputStatusPort) return read_input_status(m);
+  return 0xFF;  // an open bus reads all ones
+}
+
+bool dos_key_waiting() {
+  Machine& m = machine();
+  if (m.host != nullptr) m.host->key_test(m);
+  ++m.frames_begun;
+  m.readings = FrameReadings{};
+  // DOS checks for a break here: Ctrl+Break flagged by the BIOS, or ^C at the head
+  // of the buffer. Either ends the program on the spot.
+  if (m.keyboard.next_is(key::kCtrlC)) {
+    m.keyboard.clear();
+    m.request_break(EndReason::kBreak);
+  }
+  if (m.pending_break.has_value()) {
+    EndReason reason = *m.pending_break;
+    m.pending_break.reset();
+    throw RunEnd{reason};
+  }
+  return m.keyboard.waiting();
+}
+
+uint8_t dos_read_key() {
+  Machine& m = machine();
+  if (!m.keyboard.waiting() && m.host != nullptr) m.host->key_wait(m);
+  uint8_t code = m.keyboard.read();
+  m.readings.key = code;
+  return code;
+}
+
+void mouse_read_motion(int16_t* dx, int16_t* dy) {
+  Machine& m = machine();
+  if (m.host != nullptr) m.host->mouse_query(m);
+  m.mouse.read_motion(dx, dy);
+  m.readings.dx = *dx;
+  m.readings.dy = *dy;
+}
+
+uint16_t mouse_read_status(uint16_t* x, uint16_t* y) {
+  Machine& m = machine();
+  if (m.host != nullptr) m.host->mouse_query(m);
+  *x = m.mouse.x();
+  *y = m.mouse.y();
+  m.readings.buttons = m.mouse.buttons();
+  return m.mouse.buttons();
+}
+
+void delay(uint32_t ms) {
+  Machine& m = machine();
+  if (m.host != nullptr) m.host->delay_ms(m, ms);
+}
+
+int32_t calendar_time() {
+  Machine& m = machine();
+  return static_cast<int32_t>(m.switch_on_time_s + static_cast<int64_t>(m.now_us() / 1'000'000));
+}
+
+// The compiler's library generator: a 32-bit linear congruential state, of which
+// rand() hands out bits 16..30.
+int rand() {
+  Machine& m = machine();
+  m.rand_state = m.rand_state * 22695477u + 1u;
+  return static_cast<int>((m.rand_state >> 16) & 0x7FFF);
+}
+
+void srand(uint16_t seed) { machine().rand_state = seed; }
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+#pragma once
+// The PC's services as the game reaches them: BIOS and DOS interrupts, the mouse
+// driver, I/O ports, the VGA window and the few C library calls it makes. Each
+// function stands for one call of the original machine and keeps its contract.
+
+#include <cstdint>
+#include <cstdio>
+
+namespace pc {
+
+// int 10h, function 00h: set video mode. AH is the function, AL the mode.
+void bios_set_video_mode(uint16_t ax);
+
+// The 64 KiB VGA window at segment A000h.
+uint8_t* vga_segment();
+
+// OUT and IN on the ISA bus: the DAC's 3C8h/3C9h and the input status 3DAh.
+void outportb(uint16_t port, uint8_t value);
+uint8_t inportb(uint16_t port);
+
+// int 21h, function 0Bh: is a key waiting? Also where DOS acts on a break.
+bool dos_key_waiting();
+// int 21h, function 07h: read one key code without echo.
+uint8_t dos_read_key();
+// Console output, unbuffered: shows at once, line end or not.
+void dos_write(const char* text);
+
+// int 33h, function 0Bh: motion counts since the previous call.
+void mouse_read_motion(int16_t* dx, int16_t* dy);
+// int 33h, function 03h: button state, and the pointer position through x and y.
+uint16_t mouse_read_status(uint16_t* x, uint16_t* y);
+
+// The C library: delay(), time(NULL), rand() and srand(), fopen().
+void delay(uint32_t ms);
+int32_t calendar_time();
+int rand();
+void srand(uint16_t seed);
+// Opens a file named in DOS form ("DIR\FILE.EXT") relative to the working directory.
+FILE* open_file(const char* dos_name, const char* mode);
+
+}  // namespace pc

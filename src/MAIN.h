@@ -1,0 +1,114 @@
+#pragma once
+// MAIN: the game. The frame loop, the keyboard poll and the four kinds of object
+// that draw the scene: the ship, the star field, the shots and the enemy.
+
+#include <cstdint>
+
+// World: x right, y down, z away from the viewer, whose eye sits at z = -256;
+// the plane z = 0 is drawn one pixel to the unit.
+// Colours: 0 black (everyone's eraser), 1 enemy, 4 ship, 14 shot, 128..255 stars.
+
+int8_t inkey();
+
+int random(int16_t n);  // 0 .. n - 1
+void randomize();       // seeds the generator from the clock
+
+class ship {
+ public:
+  struct {
+    float x, y, z;
+  } points[25];
+  float currentX;
+  float currentY;
+  float currentZ;
+  float x2D[25];
+  float y2D[25];
+  float x3D;
+  float y3D;
+  float z3D;
+
+  ship();
+  void plot();
+  void remove();
+  void movex(float x);
+  void movey(float y);
+  void movez(float);  // never written: the ship keeps its depth
+  float posX();
+  float posY();
+  float posZ();
+
+ private:
+  void project();
+  void draw(int8_t color);
+};
+
+class stars {
+ public:
+  // The star array would take the class's own name, which C++ does not allow here.
+  struct {
+    int16_t x, y, z;
+  } star[500];
+  float x2D;
+  float y2D;
+  float x3D;
+  float y3D;
+  float z3D;
+  int16_t q;
+  int16_t drug;
+  int8_t color;
+
+  stars();
+  void changepal(int16_t r, int16_t g, int16_t b);
+  void plot();
+  void drugtoggle();
+};
+
+class shot {
+ public:
+  float x;
+  float y;
+  float z;
+  float x2D;
+  float y2D;
+  int16_t owner;  // 0 flies away from the viewer, 1 towards, anything else stays
+  int16_t endflag;
+  int16_t active;
+
+  shot();
+  virtual ~shot();
+  void newvalue(float startx, float starty, float startz, int16_t startowner);
+  void plot();
+  int16_t end();
+
+ private:
+  void project();
+};
+
+class MyFirstEnemy {
+ public:
+  float currentX;
+  float currentY;
+  float currentZ;
+  float x2D;
+  float y2D;
+  float x3D;
+  float y3D;
+  float z3D;
+  int16_t active;  // kept, never read
+  int16_t q;
+  // The enemy is the eight corners of a cube 16 units across: point q sits at +8 on
+  // x when bit 0 of q is set, on y for bit 1, on z for bit 2, else at -8.
+  struct {
+    float x, y, z;
+  } points[8] = {{-8.0f, -8.0f, -8.0f}, {8.0f, -8.0f, -8.0f}, {-8.0f, 8.0f, -8.0f},
+                 {8.0f, 8.0f, -8.0f},   {-8.0f, -8.0f, 8.0f}, {8.0f, -8.0f, 8.0f},
+                 {-8.0f, 8.0f, 8.0f},   {8.0f, 8.0f, 8.0f}};
+
+  MyFirstEnemy(float x, float y, float z, int16_t a);
+  void plot();
+};
+
+namespace game {
+// The original program's main(): start-up, the frame loop until Esc, shutdown.
+void main();
+}  // namespace game

@@ -1,0 +1,83 @@
+#include "tests/support/scripted_host.h"
+
+#include "platform/services.h"
+#include "src/MAIN.h"
+
+namespace test {
+
+ScriptFrame key_frame(uint8_t code) {
+  ScriptFrame frame;
+  frame.keys.push_back(pc::KeyStroke{code, 0});
+  return frame;
+}
+
+void ScriptedHost::key_test(pc::Machine& machine) {
+  uint64_t frame = machine.frames_begun;
+  log.push_back({Call::kKeyTest, frame});
+  if (on_frame) on_frame(machine, frame);
+  uint64_t limit = frame_limit.value_or(script.size());
+  if (frame >= limit) throw pc::RunEnd{pc::EndReason::kFrameLimit};
+  if (frame < script.size()) {
+    const ScriptFrame& input = script[frame];
+    for (const pc::KeyStroke& stroke : input.keys) machine.keyboard.push(stroke);
+    machine.mouse.set_motion(input.dx, input.dy);
+    machine.mouse.set_buttons(input.buttons);
+  }
+}
+
+void ScriptedHost::key_wait(pc::Machine& machine) {
+  log.push_back({Call::kKeyWait, machine.frames_begun});
+}
+
+void ScriptedHost::mouse_query(pc::Machine& machine) {
+  log.push_back({Call::kMouseQuery, machine.frames_begun});
+}
+
+void ScriptedHost::delay_ms(pc::Machine& machine, uint32_t ms) {
+  (void)machine;
+  log.push_back({Call::kDelay, ms});
+  clock_us += static_cast<uint64_t>(ms) * 1000;
+}
+
+void ScriptedHost::idle_until_us(pc::Machine& machine, uint64_t until_us) {
+  (void)machine;
+  log.push_back({Call::kIdle, until_us});
+  if (until_us > clock_us) clock_us = until_us;
+}
+
+void ScriptedHost::mode_changed(pc::Machine& machine) {
+  log.push_back({Call::kModeChange, machine.video_mode});
+}
+
+std::vector<LoggedCall> ScriptedHost::calls(Call call) const {
+  std::vector<LoggedCall> found;
+  for (const LoggedCall& logged : log) {
+    if (logged.call == call) found.push_back(logged);
+  }
+  return found;
+}
+
+std::optional<pc::EndReason> run_game(ScriptedHost& host) {
+  pc::reset_machine();
+  pc::Machine& machine = pc::machine();
+  machine.host = &host;
+  machine.switch_on_time_s = host.switch_on_time_s;
+  std::optional<pc::EndReason> end;
+  try {
+    game::main();
+  } catch (const pc::RunEnd& run_end) {
+    end = run_end.reason;
+  }
+  return end;
+}
+
+void power_on_13h(ScriptedHost& host) {
+  pc::reset_machine();
+  pc::machine().host = &host;
+  // A machine switched on for a unit test never ends a run by itself.
+  if (!host.frame_limit.has_value()) host.frame_limit = UINT64_MAX;
+  pc::bios_set_video_mode(0x13);
+  host.log.clear();
+}
+
+}  // namespace test
