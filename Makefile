@@ -33,3 +33,6 @@ format:
 
 clean:
 	rm -rf build
+
+# Further targets (benchmarks, fuzzing, the web build) each live in their own file.
+-include mk/*.mk
