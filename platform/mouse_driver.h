@@ -17,7 +17,7 @@ class MouseDriver {
   static constexpr int kMaxX = 639;
   static constexpr int kMaxY = 199;
 
-  // How many of the device's counts make 100 mickeys; the remainder is kept so that
+  // Mickeys per 100 device counts; the remainder is kept so that
   // slow motion adds up instead of vanishing.
   void set_sensitivity_percent(int percent) { sensitivity_percent_ = percent; }
   int sensitivity_percent() const { return sensitivity_percent_; }

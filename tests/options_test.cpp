@@ -35,8 +35,7 @@ std::string describe(const Options& o) {
   opt("screenshot", o.screenshot_path);
   opt("time", o.time_s);
   opt("frames", o.frames);
-  out << "scale=" << o.scale << " fullscreen=" << o.fullscreen
-      << " square=" << o.square_pixels
+  out << "scale=" << o.scale << " fullscreen=" << o.fullscreen << " square=" << o.square_pixels
       << " renderer=" << (o.renderer == Renderer::kSdl ? "sdl" : "software")
       << " sensitivity=" << o.sensitivity_percent;
   return out.str();
@@ -180,10 +179,18 @@ struct KnownOption {
 };
 
 const KnownOption kKnownOptions[] = {
-    {"--help", nullptr},         {"--headless", nullptr},     {"--play", "a"},
-    {"--record", "a"},           {"--time", "1"},             {"--frames", "1"},
-    {"--dump", "a"},             {"--screenshot", "a"},       {"--scale", "2"},
-    {"--fullscreen", nullptr},   {"--square-pixels", nullptr}, {"--renderer", "sdl"},
+    {"--help", nullptr},
+    {"--headless", nullptr},
+    {"--play", "a"},
+    {"--record", "a"},
+    {"--time", "1"},
+    {"--frames", "1"},
+    {"--dump", "a"},
+    {"--screenshot", "a"},
+    {"--scale", "2"},
+    {"--fullscreen", nullptr},
+    {"--square-pixels", nullptr},
+    {"--renderer", "sdl"},
     {"--sensitivity", "50"},
 };
 

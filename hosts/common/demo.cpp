@@ -117,20 +117,29 @@ class Parser {
       fail("empty line (expected KEY DX DY BUTTONS)");
       return false;
     }
-    for (size_t i = 0; i < line.size(); ++i) {
+    std::string what;
+    for (size_t i = 0; i < line.size() && what.empty(); ++i) {
       char c = line[i];
-      bool stray_space = c == ' ' && (i == 0 || i + 1 == line.size() || line[i + 1] == ' ');
-      if (stray_space || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
-        fail("numbers must be separated by single spaces, found " +
-             quoted(line.substr(i, 1)) + " at column " + std::to_string(i + 1));
-        return false;
+      std::string column = " at column " + std::to_string(i + 1);
+      if (c == ' ' && i == 0) {
+        what = "the line begins with a space";
+      } else if (c == ' ' && i + 1 == line.size()) {
+        what = "the line ends with a space";
+      } else if (c == ' ' && line[i + 1] == ' ') {
+        what = "two spaces" + column;
+      } else if (c == '\t') {
+        what = "a tab" + column;
+      } else if (c == '\r' || c == '\v' || c == '\f') {
+        what = quoted(line.substr(i, 1)) + column;
       }
     }
-    return true;
+    if (what.empty()) return true;
+    fail(what + "; numbers are separated by single spaces");
+    return false;
   }
 
-  bool parse_field(std::string_view field, std::string_view field_name, int64_t low,
-                   int64_t high, int64_t* value) {
+  bool parse_field(std::string_view field, std::string_view field_name, int64_t low, int64_t high,
+                   int64_t* value) {
     bool fits = false;
     if (!parse_decimal(field, value, &fits)) {
       fail("not a decimal integer: " + quoted(field));

@@ -45,8 +45,7 @@ constexpr OptionSpec kOptions[] = {
     {"scale", "N", "window size in multiples of 320x240, 1..16 (3)", Id::kScale},
     {"fullscreen", "", "start in fullscreen", Id::kFullscreen},
     {"square-pixels", "", "show 320x200 with square pixels instead of 4:3", Id::kSquarePixels},
-    {"renderer", "software|sdl", "how the window draws (default software)",
-     Id::kRenderer},
+    {"renderer", "software|sdl", "how the window draws (default software)", Id::kRenderer},
     {"sensitivity", "PERCENT", "mouse speed: mickeys per 100 counts, 1..1000 (100)",
      Id::kSensitivity},
 };
@@ -76,8 +75,7 @@ bool parse_integer(const OptionSpec& spec, std::string_view text, T low, T high,
     *error = option_label(spec) + ": not a decimal integer: '" + std::string(text) + "'";
     return false;
   }
-  if (negative_unsigned || ec == std::errc::result_out_of_range || parsed < low ||
-      parsed > high) {
+  if (negative_unsigned || ec == std::errc::result_out_of_range || parsed < low || parsed > high) {
     *error = option_label(spec) + ": " + std::string(text) + " is out of range " +
              std::to_string(low) + ".." + std::to_string(high);
     return false;
@@ -153,7 +151,9 @@ bool apply(const OptionSpec& spec, std::string_view value, Options* options, std
   return false;
 }
 
-ParsedOptions refuse(std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; }
+ParsedOptions refuse(std::string message) {
+  return ParsedOptions{std::nullopt, std::move(message)};
+}
 
 }  // namespace
 

@@ -118,7 +118,7 @@ extern "C" void png_sink_warning(png_structp, png_const_charp) {}
 // The PNG in memory. Everything with a destructor is made before setjmp, so the jump
 // back from libpng's error handler skips none.
 bool encode_png(const pc::Machine& machine, std::vector<uint8_t>* bytes, std::string* message) {
-  bytes->reserve(pc::kVisibleBytes + 2048);  // paletted noise rarely compresses below this
+  bytes->reserve(pc::kVisibleBytes + 2048);  // room for even a picture that will not compress
   PngSink sink{bytes, {}};
   std::array<png_color, 256> palette{};
   const pc::Palette& dac = machine.dac.palette();
@@ -170,8 +170,7 @@ bool write_dump(const pc::Machine& machine, const std::string& path, std::string
   return write_file_whole(path, bytes, error);
 }
 
-bool write_screenshot_png(const pc::Machine& machine, const std::string& path,
-                          std::string* error) {
+bool write_screenshot_png(const pc::Machine& machine, const std::string& path, std::string* error) {
   std::vector<uint8_t> bytes;
   std::string message;
   if (!encode_png(machine, &bytes, &message)) {

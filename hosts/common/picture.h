@@ -13,8 +13,7 @@ inline constexpr size_t kDumpBytes = 64000 + 768;
 bool write_dump(const pc::Machine& machine, const std::string& path, std::string* error);
 
 // The visible picture as an 8-bit indexed PNG in the DAC's colours.
-bool write_screenshot_png(const pc::Machine& machine, const std::string& path,
-                          std::string* error);
+bool write_screenshot_png(const pc::Machine& machine, const std::string& path, std::string* error);
 
 // Whether a file can be written there, checked before a run starts; leaves no file
 // behind that was not there before.

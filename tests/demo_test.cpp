@@ -1,0 +1,356 @@
+#include "hosts/common/demo.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+std::string describe(const pc::FrameReadings& f) {
+  return std::to_string(f.key) + " " + std::to_string(f.dx) + " " + std::to_string(f.dy) + " " +
+         std::to_string(f.buttons);
+}
+
+std::string describe(const std::vector<pc::FrameReadings>& frames) {
+  std::string out;
+  for (const pc::FrameReadings& f : frames) out += "[" + describe(f) + "]";
+  return out;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "demo_test.XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
+  }
+  ~TempDir() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct GoodDemo {
+  const char* what;
+  std::string text;
+  int64_t time_s;
+  std::vector<pc::FrameReadings> frames;
+};
+
+const std::vector<GoodDemo>& good_demos() {
+  static const std::vector<GoodDemo> demos = {
+      {"no frames", "brombel-demo 1\ntime 0\n", 0, {}},
+      {"no final newline", "brombel-demo 1\ntime 7\n1 2 3 4", 7, {{1, 2, 3, 4}}},
+      {"time line without newline", "brombel-demo 1\ntime 7", 7, {}},
+      {"extremes",
+       "brombel-demo 1\ntime -9223372036854775808\n255 -32768 32767 65535\n0 32767 -32768 0\n",
+       INT64_MIN,
+       {{255, -32768, 32767, 65535}, {0, 32767, -32768, 0}}},
+      {"largest time", "brombel-demo 1\ntime 9223372036854775807\n", INT64_MAX, {}},
+      {"CRLF line ends",
+       "brombel-demo 1\r\ntime 5\r\n27 0 -1 1\r\n0 0 0 0\r\n",
+       5,
+       {{27, 0, -1, 1}, {0, 0, 0, 0}}},
+      {"CRLF, last line without newline",
+       "brombel-demo 1\r\ntime 5\r\n27 0 -1 1\r",
+       5,
+       {{27, 0, -1, 1}}},
+      {"comments everywhere after the header",
+       "brombel-demo 1\n# recorded by hand\ntime 3\n#\n100 1 1 0\n# 1 2 3\n#x y\n"
+       "101 2 2 1\n# the end",
+       3,
+       {{100, 1, 1, 0}, {101, 2, 2, 1}}},
+      {"CRLF comment", "brombel-demo 1\r\n# note\r\ntime 1\r\n", 1, {}},
+  };
+  return demos;
+}
+
+TEST(ParseDemoTest, ReadsGoodDemos) {
+  for (const GoodDemo& c : good_demos()) {
+    std::string error;
+    std::optional<Demo> demo = parse_demo(c.text, "good.demo", &error);
+    ASSERT_TRUE(demo.has_value()) << c.what << ": " << error;
+    EXPECT_EQ(demo->time_s, c.time_s) << c.what;
+    EXPECT_EQ(describe(demo->frames), describe(c.frames)) << c.what;
+  }
+}
+
+struct BadDemo {
+  std::string text;
+  int line;
+  std::string fragment;
+};
+
+const std::vector<BadDemo>& bad_demos() {
+  static const std::string h = "brombel-demo 1\ntime 0\n";  // frames start on line 3
+  static const std::vector<BadDemo> demos = {
+      {"", 1, "missing header 'brombel-demo 1'"},
+      {"\n", 1, "missing header 'brombel-demo 1'"},
+      {"brombel-demo\ntime 0\n", 1, "missing header"},
+      {"brombel-demo 1 \ntime 0\n", 1, "missing header"},
+      {"Brombel-demo 1\ntime 0\n", 1, "missing header"},
+      {"\xEF\xBB\xBF"
+       "brombel-demo 1\ntime 0\n",
+       1, "missing header"},
+      {"# comment first\nbrombel-demo 1\ntime 0\n", 1, "missing header"},
+      {"brombel-demo 01\ntime 0\n", 1, "missing header"},
+      {"brombel-demo 2\ntime 0\n", 1, "unsupported demo version 2"},
+      {"brombel-demo 12\ntime 0\n", 1, "unsupported demo version 12"},
+      {"brombel-demo 1\n", 2, "missing 'time SECONDS' line"},
+      {"brombel-demo 1", 2, "missing 'time SECONDS' line"},
+      {"brombel-demo 1\n# only a comment\n", 3, "missing 'time SECONDS' line"},
+      {"brombel-demo 1\n1 2 3 4\n", 2, "missing 'time SECONDS' line"},
+      {"brombel-demo 1\ntime\n", 2, "missing 'time SECONDS' line"},
+      {"brombel-demo 1\ntime x\n", 2, "not a decimal integer: 'x'"},
+      {"brombel-demo 1\ntime +5\n", 2, "not a decimal integer: '+5'"},
+      {"brombel-demo 1\ntime 5 6\n", 2, "not a decimal integer: '5 6'"},
+      {"brombel-demo 1\ntime  5\n", 2, "two spaces at column 5"},
+      {"brombel-demo 1\ntime 5 \n", 2, "ends with a space"},
+      {"brombel-demo 1\ntime 9223372036854775808\n", 2, "out of range"},
+      {h + "1 2 3\n", 3, "expected 4 numbers, found 3"},
+      {h + "1 2 3 4 5\n", 3, "expected 4 numbers, found 5"},
+      {h + "1\n", 3, "expected 4 numbers, found 1"},
+      {h + "\n", 3, "empty line"},
+      {h + "1 2 3 4\n\n", 4, "empty line"},
+      {h + "\r\n", 3, "empty line"},
+      {h + "300 0 0 0\n", 3, "KEY 300 is out of range 0..255"},
+      {h + "256 0 0 0\n", 3, "KEY 256 is out of range 0..255"},
+      {h + "-1 0 0 0\n", 3, "KEY -1 is out of range 0..255"},
+      {h + "0 -32769 0 0\n", 3, "DX -32769 is out of range -32768..32767"},
+      {h + "0 0 32768 0\n", 3, "DY 32768 is out of range -32768..32767"},
+      {h + "0 0 0 65536\n", 3, "BUTTONS 65536 is out of range 0..65535"},
+      {h + "0 0 0 -1\n", 3, "BUTTONS -1 is out of range 0..65535"},
+      {h + "0 99999999999999999999 0 0\n", 3, "DX 99999999999999999999 is out of range"},
+      {h + "x1 0 0 0\n", 3, "not a decimal integer: 'x1'"},
+      {h + "1 2x 3 4\n", 3, "not a decimal integer: '2x'"},
+      {h + "+1 0 0 0\n", 3, "not a decimal integer: '+1'"},
+      {h + "1 - 0 0\n", 3, "not a decimal integer: '-'"},
+      {h + "1 0 0 0x1\n", 3, "not a decimal integer: '0x1'"},
+      {h + "1 0 0 1.0\n", 3, "not a decimal integer: '1.0'"},
+      {h + "1 0 0 \x01\n", 3, "not a decimal integer: '\\x01'"},
+      {h + "1  2 3 4\n", 3, "two spaces at column 2; numbers are separated by single spaces"},
+      {h + " 1 2 3 4\n", 3, "begins with a space"},
+      {h + "1 2 3 4 \n", 3, "ends with a space"},
+      {h + "1\t2 3 4\n", 3, "a tab at column 2"},
+      {h + "1 2 3 4\r\r\n", 3, "'\\x0d' at column 8"},
+      {h + "1 2\r3 4\n", 3, "'\\x0d' at column 4"},
+      {h + " # not a comment\n", 3, "begins with a space"},
+      // Physical lines are counted, comments and all.
+      {h + "1 2 3 4\n# c\n# d\n1 2 3\n", 6, "expected 4 numbers, found 3"},
+      {"brombel-demo 1\r\n# c\r\ntime 0\r\n0 0 0 0\r\n0 0 0 x\r\n", 5, "'x'"},
+  };
+  return demos;
+}
+
+TEST(ParseDemoTest, RefusesBadDemosNamingFileAndLine) {
+  for (const BadDemo& c : bad_demos()) {
+    std::string error;
+    std::optional<Demo> demo = parse_demo(c.text, "bad.demo", &error);
+    std::string shown = testing::PrintToString(c.text);
+    EXPECT_FALSE(demo.has_value()) << shown;
+    std::string prefix = "bad.demo:" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(error.rfind(prefix, 0), 0u) << shown << " gave \"" << error << "\"";
+    EXPECT_NE(error.find(c.fragment), std::string::npos)
+        << shown << " gave \"" << error << "\", expected \"" << c.fragment << "\"";
+    EXPECT_EQ(error.find('\n'), std::string::npos) << shown;
+  }
+}
+
+TEST(ParseDemoTest, ShortensAHugeBadField) {
+  std::string junk(100000, 'z');
+  std::string error;
+  EXPECT_FALSE(parse_demo("brombel-demo 1\ntime 0\n" + junk + " 0 0 0\n", "n", &error));
+  EXPECT_NE(error.find("not a decimal integer: 'zzz"), std::string::npos) << error.substr(0, 80);
+  EXPECT_LT(error.size(), 200u);
+}
+
+const std::vector<pc::FrameReadings> kRecordedFrames = {
+    {0, 0, 0, 0},     {27, -1, 1, 1}, {255, -32768, 32767, 65535}, {100, 32767, -32768, 0},
+    {9, 10, -100, 7},
+};
+
+TEST(DemoRecorderTest, WritesTheFormatByteForByteAndReadsBack) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (int64_t time_s : {int64_t{0}, int64_t{1700000000}, INT64_MIN, INT64_MAX}) {
+    std::string path = dir.file("run.demo");
+    {
+      DemoRecorder recorder;
+      std::string error;
+      ASSERT_TRUE(recorder.open(path, time_s, &error)) << error;
+      for (const pc::FrameReadings& frame : kRecordedFrames) recorder.write(frame);
+    }  // the destructor closes
+    std::string expected = "brombel-demo 1\ntime " + std::to_string(time_s) + "\n";
+    for (const pc::FrameReadings& frame : kRecordedFrames) expected += describe(frame) + "\n";
+    std::string text = read_file(path);
+    EXPECT_EQ(text, expected);
+
+    std::string error;
+    std::optional<Demo> demo = parse_demo(text, path, &error);
+    ASSERT_TRUE(demo.has_value()) << error;
+    EXPECT_EQ(demo->time_s, time_s);
+    EXPECT_EQ(describe(demo->frames), describe(kRecordedFrames));
+  }
+}
+
+TEST(DemoRecorderTest, EachLineReachesTheFileAtOnce) {
+  TempDir dir;
+  std::string path = dir.file("live.demo");
+  DemoRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.open(path, 42, &error)) << error;
+  EXPECT_TRUE(recorder.is_open());
+  EXPECT_EQ(read_file(path), "brombel-demo 1\ntime 42\n");
+  recorder.write({65, 3, -4, 1});
+  EXPECT_EQ(read_file(path), "brombel-demo 1\ntime 42\n65 3 -4 1\n");
+  recorder.close();
+  EXPECT_FALSE(recorder.is_open());
+  recorder.write({1, 1, 1, 1});  // closed: ignored
+  EXPECT_EQ(read_file(path), "brombel-demo 1\ntime 42\n65 3 -4 1\n");
+}
+
+TEST(DemoRecorderTest, ReplacesAnExistingFileWithMode0644) {
+  TempDir dir;
+  std::string path = dir.file("old.demo");
+  write_file(path, std::string(1000, 'x'));
+  mode_t old_mask = umask(0);
+  DemoRecorder recorder;
+  std::string error;
+  bool opened = recorder.open(path, 1, &error);
+  umask(old_mask);
+  ASSERT_TRUE(opened) << error;
+  recorder.close();
+  EXPECT_EQ(read_file(path), "brombel-demo 1\ntime 1\n");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST(DemoRecorderTest, RefusesAnUnwritablePath) {
+  TempDir dir;
+  for (const std::string& path : {dir.file("missing/run.demo"), dir.path()}) {
+    DemoRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.open(path, 0, &error)) << path;
+    EXPECT_FALSE(recorder.is_open());
+    EXPECT_EQ(error.rfind("cannot write '" + path + "': ", 0), 0u) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+// A file size limit stands in for a full disk: writes past it fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;  // else the kernel ends the process at the limit
+    sigaction(SIGXFSZ, &ignore, &old_action_);
+    getrlimit(RLIMIT_FSIZE, &old_limit_);
+    rlimit limit = old_limit_;
+    limit.rlim_cur = bytes;
+    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() { lift(); }
+  void lift() {
+    if (active_) setrlimit(RLIMIT_FSIZE, &old_limit_);
+    sigaction(SIGXFSZ, &old_action_, nullptr);
+    active_ = false;
+  }
+  bool active() const { return active_; }
+
+ private:
+  struct sigaction old_action_ {};
+  rlimit old_limit_{};
+  bool active_ = false;
+};
+
+// The limit cuts the third line in two: the file keeps the two lines before it and
+// nothing of the broken one, and once a line is lost no later frame is written, even
+// when the disk has room again, since a demo with a gap would play a different run.
+TEST(DemoRecorderTest, AFullDiskLeavesTheFramesBeforeItAndNoGap) {
+  TempDir dir;
+  std::string path = dir.file("full.demo");
+  const std::string kept = "brombel-demo 1\ntime 0\n0 0 0 0\n27 -1 1 1\n";
+  DemoRecorder recorder;
+  {
+    FileSizeLimit limit(kept.size() + std::string("255 -3").size());
+    ASSERT_TRUE(limit.active());
+    std::string error;
+    ASSERT_TRUE(recorder.open(path, 0, &error)) << error;
+    for (const pc::FrameReadings& frame : kRecordedFrames) recorder.write(frame);
+  }
+  recorder.write({1, 2, 3, 4});
+  recorder.close();
+
+  std::string text = read_file(path);
+  EXPECT_EQ(text, kept);
+  std::string error;
+  std::optional<Demo> demo = parse_demo(text, path, &error);
+  ASSERT_TRUE(demo.has_value()) << error;
+  EXPECT_EQ(demo->frames.size(), 2u);
+}
+
+TEST(LoadDemoTest, ReadsAFileAndNamesItInErrors) {
+  TempDir dir;
+  std::string good = dir.file("good.demo");
+  write_file(good, "brombel-demo 1\ntime 9\n1 2 3 4\n");
+  std::string error;
+  std::optional<Demo> demo = load_demo(good, &error);
+  ASSERT_TRUE(demo.has_value()) << error;
+  EXPECT_EQ(demo->time_s, 9);
+  EXPECT_EQ(describe(demo->frames), "[1 2 3 4]");
+
+  std::string bad = dir.file("bad.demo");
+  write_file(bad, "brombel-demo 1\ntime 9\n1 2 3\n");
+  EXPECT_FALSE(load_demo(bad, &error).has_value());
+  EXPECT_EQ(error, bad + ":3: expected 4 numbers, found 3");
+}
+
+TEST(LoadDemoTest, RefusesWhatCannotBeReadWithTheSystemsReason) {
+  TempDir dir;
+  struct Case {
+    std::string path;
+    int error_number;
+  };
+  const Case cases[] = {
+      {dir.file("absent.demo"), ENOENT},
+      {dir.file("absent/x.demo"), ENOENT},
+      {dir.path(), EISDIR},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(load_demo(c.path, &error).has_value()) << c.path;
+    EXPECT_NE(error.find("'" + c.path + "'"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(c.error_number)), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace host
