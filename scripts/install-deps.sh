@@ -2,15 +2,27 @@
 # Installs the Debian packages a task needs, if any are missing.
 #   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, GoogleTest
 #   scripts/install-deps.sh test     the above, plus Xvfb and friends for the window tests
+#   scripts/install-deps.sh web      emscripten and Node.js for the web page (make web)
+#   scripts/install-deps.sh web-test the above, the native build, Chromium and npm for the
+#                                    page's browser tests (make web-test)
+#   scripts/install-deps.sh fuzz     clang with libFuzzer, and what the build needs (make fuzz)
 set -eu
 
 build_packages="g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev"
 test_packages="$build_packages xvfb xauth xdotool x11-utils imagemagick"
+web_packages="cmake ninja-build python3 nodejs emscripten"
+web_test_packages="$web_packages $build_packages chromium"
+# Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.
+command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
+fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev"
 
 case "${1:-build}" in
   build) wanted=$build_packages ;;
   test) wanted=$test_packages ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  web) wanted=$web_packages ;;
+  web-test) wanted=$web_test_packages ;;
+  fuzz) wanted=$fuzz_packages ;;
+  *) echo "usage: $0 build|test|web|web-test|fuzz" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -15,8 +15,11 @@ void vsync();
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int8_t color);
 
 // Reads a raw bitmap file (width byte, height byte, pixels row by row) into bmp.
-// Returns -1 when the file cannot be opened or its picture would not fit the
-// bmp_size bytes of bmp (nothing is written then), else 0.
+// Returns -1, and writes nothing, when the file cannot be opened, is too short for
+// its two header bytes, or holds a picture bigger than the bmp_size bytes of bmp.
+// Else returns 0 with width * height pixels stored (none for a width or height of 0);
+// pixels past the end of the file are stored as 255, transparent. Bytes after the
+// picture are not read.
 int LoadBmp(uint8_t* bmp, const char* file, size_t bmp_size);
 
 // A projected coordinate as a pixel coordinate: truncated toward zero, low 16 bits.

@@ -1,5 +1,7 @@
 #include "hosts/common/demo.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,18 +280,12 @@ bool DemoRecorder::open(const std::string& path, int64_t time_s, std::string* er
 
 void DemoRecorder::write(const pc::FrameReadings& frame) {
   if (fd_ < 0 || failed_) return;
-  // "255 -32768 -32768 65535\n" is 24 bytes.
+  // "255 -32768 -32768 65535\n" is 24 bytes; snprintf formats on the stack.
   char line[32];
-  char* end = line + sizeof line;
-  char* p = std::to_chars(line, end, frame.key).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, end, frame.dx).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, end, frame.dy).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, end, frame.buttons).ptr;
-  *p++ = '\n';
-  size_t size = static_cast<size_t>(p - line);
+  int length = std::snprintf(line, sizeof line, "%u %d %d %u\n", static_cast<unsigned>(frame.key),
+                             static_cast<int>(frame.dx), static_cast<int>(frame.dy),
+                             static_cast<unsigned>(frame.buttons));
+  size_t size = static_cast<size_t>(length);
   // One write(2) for the whole line: a killed run leaves whole lines. Should the disk
   // refuse part of a line, the part is cut off again and recording stops, so that the
   // file stays a demo of the frames before, not one with a gap or a broken last line.
