@@ -1,0 +1,116 @@
+#include "hosts/window/sdl_display.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/vga.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kTitle = "Brombel";
+constexpr int kShownHeight4x3 = 240;
+
+std::string no_display(const std::string& why) {
+  return "no display to open a window on (" + why +
+         "); run with --headless --play DEMO or --headless --frames N";
+}
+
+bool has_value(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+void set_hints() {
+  // The program handles SIGINT and SIGTERM itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Relative motion in the device's own counts: not scaled to the window, not warped
+  // through the desktop's pointer acceleration.
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
+  // The host paces itself at 70 Hz; a present never waits for the display.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Only the drivers that could reach the desktop the environment announces: the
+  // others would fail anyway, some after their libraries complained on stderr, and
+  // SDL would then settle for one that shows nothing.
+  if (!has_value("SDL_VIDEODRIVER")) {
+    std::string drivers;
+    if (has_value("DISPLAY")) drivers = "x11";
+    if (has_value("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "KMSDRM" : drivers.c_str());
+  }
+}
+
+// The starting size: `scale` times the shown picture, smaller if the desktop is.
+void starting_size(const Options& options, int* w, int* h) {
+  int shown_h = options.square_pixels ? pc::kScreenHeight : kShownHeight4x3;
+  int scale = std::max(1, options.scale);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (pc::kScreenWidth * scale > usable.w || shown_h * scale > usable.h)) {
+      --scale;
+    }
+  }
+  *w = pc::kScreenWidth * scale;
+  *h = shown_h * scale;
+}
+
+std::string why_no_video() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+      return std::string(variable) + " is " + value + " but SDL cannot use it: " + SDL_GetError();
+    }
+  }
+  return "DISPLAY is not set";
+}
+
+}  // namespace
+
+bool shows_a_window(const char* driver_name) {
+  if (driver_name == nullptr) return false;
+  for (const char* real : {"x11", "wayland", "kmsdrm"}) {
+    if (strcasecmp(driver_name, real) == 0) return true;
+  }
+  return false;
+}
+
+SDL_Window* open_sdl_window(const Options& options, std::string* error) {
+  set_hints();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = no_display(why_no_video());
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!shows_a_window(driver)) {
+    *error = no_display(std::string("SDL could only start its \"") +
+                        (driver != nullptr ? driver : "unknown") +
+                        "\" video driver, which shows nothing");
+    SDL_Quit();
+    return nullptr;
+  }
+  int w = 0;
+  int h = 0;
+  starting_size(options, &w, &h);
+  uint32_t flags = SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window =
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (window == nullptr) {
+    *error = no_display(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_Quit();
+    return nullptr;
+  }
+  return window;
+}
+
+void close_sdl_window(SDL_Window* window) {
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+
+}  // namespace host

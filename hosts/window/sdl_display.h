@@ -1,0 +1,23 @@
+#pragma once
+// SDL's video, started the way the host needs it, and the window on a real display.
+
+#include <SDL.h>
+
+#include <string>
+
+#include "hosts/common/options.h"
+
+namespace host {
+
+// Starts SDL's video and opens the "Brombel" window. Returns null, with SDL shut down
+// again and *error set to one line, when there is no display to open it on.
+SDL_Window* open_sdl_window(const Options& options, std::string* error);
+
+// Closes the window and shuts SDL down.
+void close_sdl_window(SDL_Window* window);
+
+// True for the video drivers that put a window in front of someone; SDL falls back
+// on drivers (offscreen, dummy, evdev) that show nothing.
+bool shows_a_window(const char* driver_name);
+
+}  // namespace host

@@ -1,0 +1,101 @@
+// The software path: the window's own surface, our palette lookup and our scaling.
+// The whole-multiple nearest step and the smooth final step are both done here (see
+// SharpScaler), so this path looks like the renderer path.
+#include <SDL.h>
+
+#include "hosts/window/colour_table.h"
+#include "hosts/window/letterbox.h"
+#include "hosts/window/presenter.h"
+#include "hosts/window/sharp_scaler.h"
+
+namespace host {
+
+namespace {
+
+class SoftwarePresenter : public Presenter {
+ public:
+  SoftwarePresenter(SDL_Window* window, bool square_pixels)
+      : window_(window), square_pixels_(square_pixels) {}
+  ~SoftwarePresenter() override { SDL_FreeSurface(staging_); }
+
+  void present(const pc::Machine& machine) override {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // remade by SDL after a resize
+    if (surface == nullptr || !fit_surface(*surface)) return;
+    SDL_Surface* canvas = staging_ != nullptr ? staging_ : surface;
+    const uint32_t black = SDL_MapRGB(canvas->format, 0, 0, 0);
+    if (machine.video_mode != pc::kModeGraphics || fit_.target.w == 0) {
+      SDL_FillRect(canvas, nullptr, black);
+    } else {
+      fill_bars(canvas, black);
+      colours_.update(machine.dac, *canvas->format);
+      if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
+      scaler_.draw(machine.vga_memory.data(), colours_.pixels(),
+                   static_cast<uint8_t*>(canvas->pixels), canvas->pitch);
+      if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+    }
+    if (staging_ != nullptr) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+ private:
+  // Replans when the surface changed size or format; false if it cannot be drawn on.
+  bool fit_surface(const SDL_Surface& surface) {
+    if (surface.w == surface_w_ && surface.h == surface_h_ &&
+        surface.format->format == surface_format_) {
+      return true;
+    }
+    SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    if (surface.format->BytesPerPixel != 4) {
+      // Draw in 32 bits and let SDL convert: a desktop of 16-bit colour still works.
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface.w, surface.h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (staging_ == nullptr) return false;
+    }
+    surface_w_ = surface.w;
+    surface_h_ = surface.h;
+    surface_format_ = surface.format->format;
+    fit_ = fit_picture(surface.w, surface.h, square_pixels_);
+    scaler_.plan(fit_, pc::kScreenWidth, pc::kScreenHeight);
+    return true;
+  }
+
+  void fill_bars(SDL_Surface* canvas, uint32_t black) const {
+    const PixelRect& t = fit_.target;
+    const SDL_Rect bars[] = {
+        {0, 0, canvas->w, t.y},
+        {0, t.y + t.h, canvas->w, canvas->h - t.y - t.h},
+        {0, t.y, t.x, t.h},
+        {t.x + t.w, t.y, canvas->w - t.x - t.w, t.h},
+    };
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(canvas, &bar, black);
+    }
+  }
+
+  SDL_Window* window_;
+  bool square_pixels_;
+  SDL_Surface* staging_ = nullptr;
+  int surface_w_ = -1;
+  int surface_h_ = -1;
+  uint32_t surface_format_ = SDL_PIXELFORMAT_UNKNOWN;
+  PictureFit fit_;
+  SharpScaler scaler_;
+  ColourTable colours_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> make_software_presenter(SDL_Window* window, bool square_pixels,
+                                                   std::string* error) {
+  // Left to itself SDL may back the window's surface with a renderer of its own and
+  // copy it through the GPU (or a software GL) every frame; we want the plain buffer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_GetWindowSurface(window) == nullptr) {
+    *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  return std::make_unique<SoftwarePresenter>(window, square_pixels);
+}
+
+}  // namespace host
