@@ -86,7 +86,7 @@ TEST(HeadlessRun, AFixedDemoGivesAKnownPicture) {
   std::string dump = test::read_file(dir.file("out.bin"));
   ASSERT_EQ(dump.size(), kDumpBytes);
   // Any change to what the game draws changes this.
-  EXPECT_EQ(fnv1a(dump), 0x0ull) << std::hex << "0x" << fnv1a(dump);
+  EXPECT_EQ(fnv1a(dump), 0x601cd18ebecc3bdfull) << std::hex << "0x" << fnv1a(dump);
 }
 
 TEST(HeadlessRun, ARecordingPlaysBackToTheSamePicture) {
