@@ -33,8 +33,8 @@ void new_line(Machine& m) {
 // The BIOS teletype writes the whole cell: the glyph in the text colour on black.
 void draw_glyph(Machine& m, uint8_t code) {
   const Glyph& glyph = glyph_for(code);
-  uint8_t* cell = m.vga_memory.data() + m.cursor_row * kGlyphSize * kScreenWidth +
-                  m.cursor_column * kGlyphSize;
+  uint8_t* cell =
+      m.vga_memory.data() + m.cursor_row * kGlyphSize * kScreenWidth + m.cursor_column * kGlyphSize;
   for (int row = 0; row < kGlyphSize; ++row) {
     for (int column = 0; column < kGlyphSize; ++column) {
       bool set = (glyph[row] & (0x80 >> column)) != 0;

@@ -12,12 +12,14 @@ namespace pc {
 
 namespace {
 
+// clang-format off
 constexpr std::array<DacEntry, 16> kTextColours = {{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   // black blue green cyan
     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},  // red magenta brown grey
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},  // the bright eight
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 }};
+// clang-format on
 
 constexpr std::array<uint8_t, 16> kGreyRamp = {0,  5,  8,  11, 14, 17, 20, 24,
                                                28, 32, 36, 40, 45, 50, 56, 63};

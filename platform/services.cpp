@@ -1,6 +1,7 @@
 // Ports, DOS console input, the mouse driver and the C library's clock and generator.
-#include "platform/machine.h"
 #include "platform/services.h"
+
+#include "platform/machine.h"
 
 namespace pc {
 

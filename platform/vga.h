@@ -7,7 +7,7 @@
 
 namespace pc {
 
-inline constexpr int kScreenWidth = 320;   // mode 13h: 320 x 200, one byte a pixel
+inline constexpr int kScreenWidth = 320;  // mode 13h: 320 x 200, one byte a pixel
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kVisibleBytes = kScreenWidth * kScreenHeight;  // 64,000
 inline constexpr int kVgaWindowBytes = 65536;  // the A000h window; offsets wrap at 16 bits

@@ -1,9 +1,10 @@
 // MAIN: start-up, the frame loop and shutdown.
+#include "src/MAIN.h"
+
 #include <cstring>
 
 #include "platform/services.h"
 #include "src/GFX.h"
-#include "src/MAIN.h"
 #include "src/MOUSE.h"
 
 namespace {

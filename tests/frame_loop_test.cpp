@@ -146,7 +146,8 @@ TEST(FrameLoop, EveryRunStartsFromTheSameStarField) {
   EXPECT_EQ(pictures[0], pictures[1]);
   EXPECT_EQ(pictures[0], pictures[2]);
   int star_pixels = 0;
-  for (int offset = 0; offset < pc::kVisibleBytes; ++offset) star_pixels += pictures[0][offset] >= 128;
+  for (int offset = 0; offset < pc::kVisibleBytes; ++offset)
+    star_pixels += pictures[0][offset] >= 128;
   EXPECT_GT(star_pixels, 100);
 }
 

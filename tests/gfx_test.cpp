@@ -1,11 +1,12 @@
 // GFX on the mode 13h frame buffer: addressing with 16-bit wrap, signed read-back,
 // bitmaps with 255 transparent.
+#include "src/GFX.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/machine.h"
-#include "src/GFX.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -23,9 +24,9 @@ TEST_F(Gfx, PixelAddressIs320YPlusXModulo65536) {
     int offset;
   };
   const Case cases[] = {
-      {0, 0, 0},          {319, 199, 63999},  {-1, 1, 319},    {320, 0, 320},
-      {0, 200, 64000},    {0, 205, 64},       {256, 204, 0},   {0, -1, 65216},
-      {0, -4, 64256},     {0, -5, 63936},     {160, 108, 34720}, {-32768, 0, 32768},
+      {0, 0, 0},       {319, 199, 63999}, {-1, 1, 319},      {320, 0, 320},
+      {0, 200, 64000}, {0, 205, 64},      {256, 204, 0},     {0, -1, 65216},
+      {0, -4, 64256},  {0, -5, 63936},    {160, 108, 34720}, {-32768, 0, 32768},
   };
   for (const Case& c : cases) {
     pc::machine().vga_memory.fill(0);

@@ -55,8 +55,8 @@ int text_pixels_in(const std::string& dump, int first_row, int last_row, int fir
 
 TEST(HeadlessRun, DumpsTheFrameBufferAndPaletteTheSameEveryTime) {
   test::TempDir dir;
-  std::vector<std::string> options = {"--headless", "--time", "0", "--frames", "10", "--dump",
-                                      "out.bin"};
+  std::vector<std::string> options = {"--headless", "--time", "0",      "--frames",
+                                      "10",         "--dump", "out.bin"};
   ProgramResult first = brombel(options, dir.path());
   ASSERT_EQ(first.exit_status, 0) << first.err;
   std::string dump = test::read_file(dir.file("out.bin"));
@@ -81,7 +81,8 @@ TEST(HeadlessRun, AFixedDemoGivesAKnownPicture) {
   std::filesystem::create_directory(dir.file("rawfiler"));
   std::filesystem::copy_file(std::string(BROMBEL_SOURCE_DIR) + "/rawfiler/brombel.raw",
                              dir.file("rawfiler/brombel.raw"));
-  ProgramResult run = brombel({"--headless", "--play", "busy.demo", "--dump", "out.bin"}, dir.path());
+  ProgramResult run =
+      brombel({"--headless", "--play", "busy.demo", "--dump", "out.bin"}, dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   std::string dump = test::read_file(dir.file("out.bin"));
   ASSERT_EQ(dump.size(), kDumpBytes);
@@ -92,9 +93,9 @@ TEST(HeadlessRun, AFixedDemoGivesAKnownPicture) {
 TEST(HeadlessRun, ARecordingPlaysBackToTheSamePicture) {
   test::TempDir dir;
   test::write_file(dir.file("busy.demo"), busy_demo(77));
-  ProgramResult played = brombel(
-      {"--headless", "--play", "busy.demo", "--record", "again.demo", "--dump", "a.bin"},
-      dir.path());
+  ProgramResult played =
+      brombel({"--headless", "--play", "busy.demo", "--record", "again.demo", "--dump", "a.bin"},
+              dir.path());
   ASSERT_EQ(played.exit_status, 0) << played.err;
   // What the game read is what the demo said, line for line.
   EXPECT_EQ(test::read_file(dir.file("again.demo")), busy_demo(77));
@@ -107,9 +108,12 @@ TEST(HeadlessRun, ARecordingPlaysBackToTheSamePicture) {
 TEST(HeadlessRun, TheClockSeedsTheGameSoADifferentTimeGivesADifferentPicture) {
   test::TempDir dir;
   test::write_file(dir.file("busy.demo"), busy_demo(5));
-  ASSERT_EQ(brombel({"--headless", "--play", "busy.demo", "--dump", "a.bin"}, dir.path()).exit_status, 0);
-  ASSERT_EQ(brombel({"--headless", "--play", "busy.demo", "--time", "6", "--dump", "b.bin"},
-                    dir.path()).exit_status, 0);
+  ASSERT_EQ(
+      brombel({"--headless", "--play", "busy.demo", "--dump", "a.bin"}, dir.path()).exit_status, 0);
+  ASSERT_EQ(
+      brombel({"--headless", "--play", "busy.demo", "--time", "6", "--dump", "b.bin"}, dir.path())
+          .exit_status,
+      0);
   EXPECT_NE(test::read_file(dir.file("a.bin")), test::read_file(dir.file("b.bin")));
 }
 
@@ -117,7 +121,9 @@ TEST(HeadlessRun, FramesEndsTheRunAfterExactlyThatManyFrames) {
   test::TempDir dir;
   test::write_file(dir.file("busy.demo"), busy_demo(5));
   ASSERT_EQ(brombel({"--headless", "--play", "busy.demo", "--frames", "37", "--record", "r.demo"},
-                    dir.path()).exit_status, 0);
+                    dir.path())
+                .exit_status,
+            0);
   std::string recorded = test::read_file(dir.file("r.demo"));
   size_t lines = 0;
   for (char c : recorded) lines += c == '\n';
@@ -127,7 +133,8 @@ TEST(HeadlessRun, FramesEndsTheRunAfterExactlyThatManyFrames) {
 TEST(HeadlessRun, EscEndsTheGameWithTheCreditsAndNoDump) {
   test::TempDir dir;
   test::write_file(dir.file("esc.demo"), "brombel-demo 1\ntime 0\n0 0 0 0\n27 0 0 0\n0 0 0 0\n");
-  ProgramResult run = brombel({"--headless", "--play", "esc.demo", "--dump", "out.bin"}, dir.path());
+  ProgramResult run =
+      brombel({"--headless", "--play", "esc.demo", "--dump", "out.bin"}, dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out.rfind("Brombel", 0), 0u) << run.out;
   EXPECT_FALSE(test::file_exists(dir.file("out.bin")));

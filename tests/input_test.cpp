@@ -33,8 +33,8 @@ TEST_F(Input, ExtendedKeysComeAsZeroThenTheScanCode) {
     std::vector<int8_t> codes;
   };
   const Case cases[] = {
-      {{{0, 68}}, {0, 68}},                       // F10
-      {{{0, 72}, {'x', 0}}, {0, 72, 'x'}},        // Up, then a character
+      {{{0, 68}}, {0, 68}},                 // F10
+      {{{0, 72}, {'x', 0}}, {0, 72, 'x'}},  // Up, then a character
       {{{27, 1}, {0, 80}, {0, 59}}, {27, 0, 80, 0, 59}},
       {{{0, 134}}, {0, static_cast<int8_t>(134)}},  // F12 reads back negative as a char
   };
@@ -61,7 +61,11 @@ TEST_F(Input, ABreakIsActedOnAtTheKeyTest) {
     pc::EndReason reason;
   };
   const Case cases[] = {
-      {"^C waiting", [](pc::Machine& mm) { mm.keyboard.push({3, 0x2E}); }, pc::EndReason::kBreak},
+      {"^C waiting",
+       [](pc::Machine& mm) {
+         mm.keyboard.push({3, 0x2E});
+       },
+       pc::EndReason::kBreak},
       {"Ctrl+Break", [](pc::Machine& mm) { mm.request_break(pc::EndReason::kBreak); },
        pc::EndReason::kBreak},
       {"window closed", [](pc::Machine& mm) { mm.request_break(pc::EndReason::kWindowClosed); },
@@ -123,11 +127,9 @@ TEST(MouseSensitivity, ScalesCountsAndKeepsTheFractions) {
     int16_t expected;          // the count a read gives after all of them
   };
   const Case cases[] = {
-      {100, {5, 5}, 10},
-      {50, {1, 1, 1, 1}, 2},     // half counts add up instead of vanishing
-      {50, {-1, -1, -1}, -1},    // and the same to the left
-      {250, {1, 1}, 5},
-      {33, {1, 1, 1}, 0},        // 0.99: not yet a whole mickey
+      {100, {5, 5}, 10},      {50, {1, 1, 1, 1}, 2},  // half counts add up instead of vanishing
+      {50, {-1, -1, -1}, -1},                         // and the same to the left
+      {250, {1, 1}, 5},       {33, {1, 1, 1}, 0},     // 0.99: not yet a whole mickey
       {33, {1, 1, 1, 1}, 1},
   };
   for (const Case& c : cases) {

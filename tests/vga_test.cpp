@@ -35,10 +35,10 @@ TEST(DefaultPalette, HoldsTheStandardColoursTheGameRelieson) {
     pc::DacEntry colour;
   };
   const Case cases[] = {
-      {0, {0, 0, 0}},     {1, {0, 0, 42}},    {4, {42, 0, 0}},    {6, {42, 21, 0}},
-      {7, {42, 42, 42}},  {14, {63, 63, 21}}, {15, {63, 63, 63}}, {16, {0, 0, 0}},
-      {23, {24, 24, 24}}, {31, {63, 63, 63}}, {32, {0, 0, 63}},   {40, {63, 0, 0}},
-      {44, {63, 63, 0}},  {48, {0, 63, 0}},   {52, {0, 63, 63}},  {56, {31, 31, 63}},
+      {0, {0, 0, 0}},     {1, {0, 0, 42}},    {4, {42, 0, 0}},     {6, {42, 21, 0}},
+      {7, {42, 42, 42}},  {14, {63, 63, 21}}, {15, {63, 63, 63}},  {16, {0, 0, 0}},
+      {23, {24, 24, 24}}, {31, {63, 63, 63}}, {32, {0, 0, 63}},    {40, {63, 0, 0}},
+      {44, {63, 63, 0}},  {48, {0, 63, 0}},   {52, {0, 63, 63}},   {56, {31, 31, 63}},
       {104, {0, 0, 28}},  {176, {0, 0, 16}},  {247, {11, 12, 16}}, {248, {0, 0, 0}},
       {255, {0, 0, 0}},
   };
@@ -63,8 +63,8 @@ TEST(Dac, TakesIndexThenRedGreenBlueKeepingSixBitsAndMovesOnAfterBlue) {
   const uint8_t bytes[] = {64, 127, 0x3F, 1, 2, 3, 200, 201, 202};
   for (uint8_t b : bytes) pc::outportb(0x3C9, b);
   const pc::Palette& p = pc::machine().dac.palette();
-  EXPECT_EQ(p[254].red, 0);    // 64 keeps no low bits: black
-  EXPECT_EQ(p[254].green, 63); // 127: full
+  EXPECT_EQ(p[254].red, 0);     // 64 keeps no low bits: black
+  EXPECT_EQ(p[254].green, 63);  // 127: full
   EXPECT_EQ(p[254].blue, 63);
   EXPECT_EQ(p[255].red, 1);
   EXPECT_EQ(p[255].green, 2);
@@ -99,9 +99,8 @@ TEST(InputStatus, RetraceBitFollowsSeventyFramesASecond) {
     bool in_retrace;
   };
   const Case cases[] = {
-      {0, true},          {T::kRetraceUs - 1, true},   {T::kRetraceUs, false},
-      {14285, false},     {14286, true},               {14286 + T::kRetraceUs, false},
-      {1'000'000, true},  {999'999, false},
+      {0, true},     {T::kRetraceUs - 1, true},      {T::kRetraceUs, false}, {14285, false},
+      {14286, true}, {14286 + T::kRetraceUs, false}, {1'000'000, true},      {999'999, false},
   };
   for (const Case& c : cases) EXPECT_EQ(T::in_retrace(c.t_us), c.in_retrace) << c.t_us;
   // 70 retraces in a second, however the microseconds fall.
@@ -117,9 +116,8 @@ TEST(Vsync, ReturnsAtTheStartOfARetraceNeverInsideOneAlreadyBegun) {
     test::ScriptedHost host;
     test::power_on_13h(host);
     host.clock_us = start_us;
-    uint64_t retrace_begun_at_call = T::in_retrace(start_us)
-                                         ? T::frame_start_us(T::frame_at_us(start_us))
-                                         : UINT64_MAX;
+    uint64_t retrace_begun_at_call =
+        T::in_retrace(start_us) ? T::frame_start_us(T::frame_at_us(start_us)) : UINT64_MAX;
     vsync();
     uint64_t now = host.clock_us;
     EXPECT_TRUE(T::in_retrace(now)) << "called at " << start_us;

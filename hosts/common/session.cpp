@@ -25,8 +25,7 @@ std::optional<pc::EndReason> take_signal() {
   return signal_number == SIGTERM ? pc::EndReason::kTerminated : pc::EndReason::kBreak;
 }
 
-Session::Session(std::optional<uint64_t> frame_limit, const Demo* playback,
-                 DemoRecorder* recorder)
+Session::Session(std::optional<uint64_t> frame_limit, const Demo* playback, DemoRecorder* recorder)
     : frame_limit_(frame_limit), playback_(playback), recorder_(recorder) {}
 
 void Session::finish(pc::Machine& machine) {
