@@ -1,5 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, if any are missing.
+#   scripts/install-deps.sh make     make itself, for ./dev on a bare system
 #   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, GoogleTest
 #   scripts/install-deps.sh test     the above, plus Xvfb and friends for the window tests
 #   scripts/install-deps.sh web      emscripten and Node.js for the web page (make web)
@@ -8,7 +9,8 @@
 #   scripts/install-deps.sh fuzz     clang with libFuzzer, and what the build needs (make fuzz)
 set -eu
 
-build_packages="g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev"
+make_packages="make"
+build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev"
 test_packages="$build_packages xvfb xauth xdotool x11-utils imagemagick"
 web_packages="cmake ninja-build python3 nodejs emscripten"
 web_test_packages="$web_packages $build_packages chromium"
@@ -17,6 +19,7 @@ command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev"
 
 case "${1:-build}" in
+  make) wanted=$make_packages ;;
   build) wanted=$build_packages ;;
   test) wanted=$test_packages ;;
   web) wanted=$web_packages ;;
