@@ -1,0 +1,50 @@
+# The web page: the game built with emscripten into a folder of static files.
+#   make web         build build/web/site/ (index.html, brombel.js, brombel.wasm)
+#   make web-size    the .js and .wasm against their budget
+#   make web-serve   serve the page on http://127.0.0.1:$(WEB_PORT)/
+#   make web-test    the page's browser tests (Playwright driving Debian's Chromium)
+WEB_BUILD_DIR := build/web
+WEB_SITE_DIR := $(WEB_BUILD_DIR)/site
+WEB_NATIVE_DIR := build/web-native
+WEB_PORT ?= 8000
+# The .wasm and the .js together, before any compression.
+WEB_BUDGET_BYTES := 100000
+
+# Debian's emscripten keeps the JavaScript modules it runs under /usr/share/nodejs,
+# where a Node.js from elsewhere does not look.
+WEB_ENV := NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+.PHONY: web web-size web-serve web-test deps-web deps-web-test
+
+deps-web:
+	@scripts/install-deps.sh web
+
+deps-web-test:
+	@scripts/install-deps.sh web-test
+
+# Configured every time, so that a logo file added to rawfiler/ is taken in.
+web: deps-web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+	@$(MAKE) --no-print-directory web-size
+
+web-size:
+	@js=$(WEB_SITE_DIR)/brombel.js; wasm=$(WEB_SITE_DIR)/brombel.wasm; \
+	test -f $$js && test -f $$wasm || { echo "no page built yet: make web" >&2; exit 1; }; \
+	js_bytes=$$(wc -c < $$js); wasm_bytes=$$(wc -c < $$wasm); \
+	total=$$((js_bytes + wasm_bytes)); \
+	echo "web page: brombel.js $$js_bytes + brombel.wasm $$wasm_bytes = $$total bytes" \
+	     "(budget $(WEB_BUDGET_BYTES))"; \
+	test $$total -lt $(WEB_BUDGET_BYTES) || { echo "over the budget" >&2; exit 1; }
+
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
+
+# The tests compare the page with the headless host, built here on its own.
+web-test: deps-web-test web
+	cmake -S . -B $(WEB_NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DBROMBEL_WINDOW=OFF -DBROMBEL_TESTS=OFF
+	cmake --build $(WEB_NATIVE_DIR) -j $(JOBS) --target brombel
+	cd web/test && npm ci --no-audit --no-fund
+	cd web/test && BROMBEL_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
+	    BROMBEL_NATIVE=$(CURDIR)/$(WEB_NATIVE_DIR)/hosts/brombel node --test page.test.mjs

@@ -1,0 +1,413 @@
+// The brombel page in Chromium: it loads and shows the game's first picture in time,
+// takes the mouse and keyboard as the PC's, ends with the credits, tells a browser
+// that lacks what it needs, and plays a demo to exactly the frame buffer the headless
+// host reaches.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launch_browser } from './support/browser.mjs';
+import { headless_dump } from './support/native.mjs';
+import {
+  canvas_pixels, count_presents, dump_to_pixels, find_colour, first_difference, frame_buffer,
+  frames, note_state_times, pixel, wait_for_frames, wait_for_state,
+} from './support/page.mjs';
+import { start_server } from './support/server.mjs';
+
+const kSiteDir = process.env.BROMBEL_SITE_DIR;
+if (!kSiteDir) throw new Error('BROMBEL_SITE_DIR names no built page (make web-test does)');
+
+const kShipRed = [170, 0, 0];
+const kShotYellow = [255, 255, 85];
+const kTextWhite = [255, 255, 255];
+const kCredits =
+  'Brombel by Razo Starpilot\n razo.starpilot@example.org\n http://www.example.org/brombel/\n';
+const kLoadBudgetMs = 1000;
+// The logo sits in the top left corner, 32 x 11 pixels, in colours of its own; the
+// scene is what lies below it.
+const kSceneRows = [11, 199];
+
+let server;
+let browser;
+let fixtures;  // the tests' own files, served beside the site
+
+before(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), 'brombel-web-test-'));
+  server = await start_server([kSiteDir, fixtures]);
+  browser = await launch_browser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (fixtures) await rm(fixtures, { recursive: true, force: true });
+});
+
+// A page of its own, with the page's errors and console lines collected.
+async function open_page(query = '', init_scripts = []) {
+  const page = await browser.context.newPage();
+  const errors = [];
+  const console_lines = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => console_lines.push(message.text()));
+  for (const script of init_scripts) await page.addInitScript(script);
+  await page.goto(`${server.origin}/${query}`);
+  return { page, errors, console_lines };
+}
+
+async function poll(condition, what, timeout_ms = 5000) {
+  const deadline = Date.now() + timeout_ms;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+function parse_recording(text) {
+  const lines = text.split('\n');
+  assert.equal(lines[0], 'brombel-demo 1');
+  assert.match(lines[1], /^time -?\d+$/);
+  assert.equal(lines.at(-1), '', 'the recording ends with a whole line');
+  return lines.slice(2, -1).map((line) => {
+    assert.match(line, /^\d+ -?\d+ -?\d+ \d+$/);
+    const [key, dx, dy, buttons] = line.split(' ').map(Number);
+    return { key, dx, dy, buttons };
+  });
+}
+
+function demo_text(time_s, frame_list) {
+  const lines = frame_list.map((f) => `${f.key} ${f.dx} ${f.dy} ${f.buttons}`);
+  return `brombel-demo 1\ntime ${time_s}\n${lines.join('\n')}\n`;
+}
+
+// Plays a demo on the page up to `frame_count` frames (all of it when null) and checks
+// the frame buffer against the headless host's dump of the same run, and the canvas
+// against that frame buffer through the palette.
+async function check_same_as_headless(name, text, frame_count, demo_frames) {
+  await writeFile(join(fixtures, `${name}.demo`), text);
+  const expected_frames = frame_count ?? demo_frames;
+  const query = `?demo=${name}.demo${frame_count === null ? '' : `&frames=${frame_count}`}`;
+  const { page, errors } = await open_page(query);
+  try {
+    await wait_for_state(page, 'stopped', 60000);
+    assert.equal(await frames(page), expected_frames, 'the run stops at the frame asked for');
+    const in_browser = await frame_buffer(page);
+    const headless = await headless_dump(fixtures, name, text, expected_frames);
+    assert.equal(headless.length, in_browser.length);
+    assert.equal(first_difference(in_browser, headless), -1,
+        'the page and the headless host reach the same frame buffer and palette');
+    const shown = await canvas_pixels(page);
+    assert.equal(first_difference(shown, dump_to_pixels(in_browser)), -1,
+        'the canvas shows the frame buffer in the DAC\'s colours');
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+}
+
+describe('a game played on the page', () => {
+  let page;
+  let errors;
+  let recording;
+  let frames_at_end;
+
+  before(async () => {
+    ({ page, errors } = await open_page('?record=1', [note_state_times]));
+  });
+
+  after(async () => {
+    await page?.close();
+  });
+
+  test('is playable within a second of loading, showing the first picture', async () => {
+    await wait_for_state(page, 'ready');
+    const ready_ms = await page.evaluate(() => window.brombelStateTimes.ready);
+    assert.ok(ready_ms < kLoadBudgetMs, `first picture after ${ready_ms} ms`);
+    const pixels = await canvas_pixels(page);
+    for (const [x, y] of [[160, 79], [124, 108], [195, 108]]) {
+      assert.deepEqual(pixel(pixels, x, y), kShipRed, `the ship's pixel (${x},${y})`);
+    }
+    // "     Use the Mouse, Razo!": 20 characters after five blanks, in the top text row.
+    const banner = find_colour(pixels, kTextWhite, [0, 7], [40, 239]);
+    assert.ok(banner.count > 100, 'the banner\'s white text is in the top character row');
+    assert.equal(find_colour(pixels, kTextWhite, kSceneRows).count, 0, 'no white below it');
+    assert.equal(find_colour(pixels, kShotYellow).count, 0, 'no shot before a click');
+    const message = await page.textContent('#message');
+    assert.match(message, /Click the picture/);
+  });
+
+  test('a click captures the mouse and does not fire', async () => {
+    await page.mouse.move(400, 300);
+    await page.mouse.down();
+    // Held while the browser grants the lock, as a player's click is.
+    await wait_for_state(page, 'captured');
+    assert.equal(await page.textContent('#message'), '');
+    await wait_for_frames(page, (await frames(page)) + 20);
+    await page.mouse.up();
+    await wait_for_frames(page, (await frames(page)) + 20);
+    assert.equal(find_colour(await canvas_pixels(page), kShotYellow).count, 0,
+        'the capturing click fired no shot');
+  });
+
+  test('the mouse steers the ship', async () => {
+    const start = find_colour(await canvas_pixels(page), kShipRed, kSceneRows);
+    await page.mouse.move(550, 360, { steps: 10 });
+    await poll(async () => {
+      const now = find_colour(await canvas_pixels(page), kShipRed, kSceneRows);
+      return now.left >= start.left + 15 && now.top >= start.top + 5;
+    }, 'the ship to move right and down');
+  });
+
+  test('the left button fires a shot', async () => {
+    await page.mouse.down();
+    await poll(async () => find_colour(await canvas_pixels(page), kShotYellow).count > 0,
+        'a yellow shot');
+    await page.mouse.up();
+  });
+
+  test('keys reach the game in the console\'s codes, none lost; Esc ends it', async () => {
+    // All pressed at once, faster than the game reads them: one key a frame.
+    for (const key of ['d', 'F1', 'ArrowUp', 'Tab', 'Backspace', 'Enter', 'Shift+A', 'Control+a',
+                       'D', 'Escape']) {
+      await page.keyboard.press(key);
+    }
+    await wait_for_state(page, 'over');
+    assert.equal(await page.getAttribute('body', 'data-mode'), 'text');
+    assert.equal(await page.textContent('#console'), kCredits);
+    assert.ok(await page.isVisible('#console'));
+    assert.ok(!(await page.isVisible('#screen')), 'mode 3 shows the console, not the canvas');
+    recording = parse_recording(await page.evaluate(() => window.brombelRecording()));
+    frames_at_end = await frames(page);
+    const keys = recording.filter((f) => f.key !== 0).map((f) => f.key);
+    // An extended key reads as 0 in one frame and as its scan code in the next.
+    assert.deepEqual(keys, [100, 59, 72, 9, 8, 13, 65, 1, 68, 27]);
+    assert.deepEqual(errors, []);
+  });
+
+  test('the recording holds the run as it was played', () => {
+    assert.equal(recording.length, frames_at_end, 'every frame begun is recorded');
+    assert.equal(recording.at(-1).key, 27, 'the last frame read the Esc');
+    const first_motion = recording.findIndex((f) => f.dx !== 0 || f.dy !== 0);
+    const first_press = recording.findIndex((f) => f.buttons !== 0);
+    assert.ok(first_motion > 0, 'the mouse moved');
+    assert.ok(first_press > first_motion, 'the first press the game saw came after the motion');
+    assert.ok(recording.every((f) => (f.buttons & ~1) === 0), 'only the left button was used');
+    const dx = recording.reduce((sum, f) => sum + f.dx, 0);
+    const dy = recording.reduce((sum, f) => sum + f.dy, 0);
+    assert.equal(dx, 150, 'every count of the motion to the right arrived');
+    assert.equal(dy, 60, 'every count of the motion down arrived');
+  });
+
+  test('the recording replays on the page as in the headless host', async () => {
+    const time_line = (await page.evaluate(() => window.brombelRecording())).split('\n')[1];
+    const time_s = Number(time_line.split(' ')[1]);
+    // Up to the frame before the Esc, where both stop with the picture still up.
+    const text = demo_text(time_s, recording);
+    await check_same_as_headless('recorded', text, recording.length - 1, recording.length);
+  });
+});
+
+describe('a demo played on the page', () => {
+  // Steering both ways, two shots, the stars' jitter on and off.
+  const kFrames = [];
+  for (let i = 0; i < 320; ++i) {
+    const frame = { key: 0, dx: 0, dy: 0, buttons: 0 };
+    if (i >= 20 && i < 60) Object.assign(frame, { dx: 9, dy: 4 });
+    if (i === 60) frame.key = 100;
+    if ((i >= 70 && i < 76) || (i >= 90 && i < 93) || (i >= 180 && i < 183)) frame.buttons = 1;
+    if (i >= 100 && i < 140) Object.assign(frame, { dx: -12, dy: -5 });
+    if (i === 150) frame.key = 68;
+    if (i >= 160 && i < 200) Object.assign(frame, { dx: 3, dy: -6 });
+    kFrames.push(frame);
+  }
+  const kText = demo_text(1734856800, kFrames);
+
+  test('stopped at a frame, matches the headless host', async () => {
+    await check_same_as_headless('synthetic', kText, 150, kFrames.length);
+  });
+
+  test('played to its end, matches the headless host', async () => {
+    await check_same_as_headless('synthetic', kText, null, kFrames.length);
+  });
+
+  test('a bad demo is refused with the parser\'s message', async () => {
+    await writeFile(join(fixtures, 'broken.demo'), 'brombel-demo 1\ntime 0\n1 2 3\n');
+    const { page, console_lines } = await open_page('?demo=broken.demo');
+    try {
+      await wait_for_state(page, 'refused');
+      assert.match(await page.textContent('#message'), /could not start/);
+      assert.ok(console_lines.includes('brombel: broken.demo:3: expected 4 numbers, found 3'),
+          console_lines.join('\n'));
+      assert.equal(await frames(page), 0, 'nothing ran');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a demo name that is not a file beside the page is refused', async () => {
+    const { page } = await open_page('?demo=..%2Fsecret');
+    try {
+      await wait_for_state(page, 'refused');
+      assert.ok(!server.requested.some((path) => path.includes('secret')));
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the page\'s timing', () => {
+  test('refreshes at 70 Hz while the game paces itself with its 10 ms waits', async () => {
+    const { page, errors } = await open_page('', [count_presents]);
+    try {
+      await wait_for_state(page, 'ready');
+      const start = await page.evaluate(() => [performance.now(), Module._brombel_frames(),
+                                               window.brombelPresents.length]);
+      await page.waitForFunction((t) => performance.now() >= t + 2000, start[0], { polling: 50 });
+      const end = await page.evaluate(() => [performance.now(), Module._brombel_frames(),
+                                             window.brombelPresents.length]);
+      const seconds = (end[0] - start[0]) / 1000;
+      const frame_rate = (end[1] - start[1]) / seconds;
+      const refresh_rate = (end[2] - start[2]) / seconds;
+      // A frame is the game's work and a 10 ms delay: never more than 100 a second, and
+      // close to it when each wait returns on time.
+      assert.ok(frame_rate <= 101 && frame_rate >= 82, `${frame_rate.toFixed(1)} frames/s`);
+      assert.ok(refresh_rate <= 71 && refresh_rate >= 60, `${refresh_rate.toFixed(1)} refreshes/s`);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the page\'s picture and mouse', () => {
+  test('the picture fills the largest 4:3 box the page holds, with sharp pixels', async () => {
+    const { page } = await open_page();
+    try {
+      await wait_for_state(page, 'ready');
+      for (const [width, height] of [[1000, 450], [500, 700], [800, 600]]) {
+        await page.setViewportSize({ width, height });
+        const box = await page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          const rect = canvas.getBoundingClientRect();
+          return { x: rect.x, y: rect.y, width: rect.width, height: rect.height,
+                   rendering: getComputedStyle(canvas).imageRendering,
+                   pixels: [canvas.width, canvas.height] };
+        });
+        const fit = Math.min(width, height * 4 / 3);
+        assert.ok(Math.abs(box.width - fit) < 1, `${width}x${height}: ${box.width} wide`);
+        assert.ok(Math.abs(box.height - fit * 3 / 4) < 1, `${width}x${height}: ${box.height} high`);
+        assert.ok(Math.abs(box.x - (width - box.width) / 2) < 1, 'centred across');
+        assert.ok(Math.abs(box.y - (height - box.height) / 2) < 1, 'centred down');
+        assert.deepEqual(box.pixels, [320, 200]);
+        assert.equal(box.rendering, 'pixelated');
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a released mouse counts nothing until a click captures it again', async () => {
+    const { page, errors } = await open_page('?record=1');
+    try {
+      await wait_for_state(page, 'ready');
+      await page.mouse.move(400, 300);
+      await page.mouse.down();
+      await wait_for_state(page, 'captured');
+      await page.mouse.up();
+      await page.evaluate(() => document.exitPointerLock());
+      await wait_for_state(page, 'released');
+      assert.match(await page.textContent('#message'), /Click the picture/);
+      await page.mouse.move(500, 350, { steps: 5 });
+      await page.mouse.down();
+      await wait_for_state(page, 'captured');
+      await page.mouse.up();
+      await page.mouse.move(520, 350, { steps: 2 });
+      await poll(async () => {
+        const text = await page.evaluate(() => window.brombelRecording());
+        return parse_recording(text).reduce((sum, f) => sum + f.dx, 0) === 20;
+      }, 'the motion after the second capture, and only that, to be counted');
+      const played = parse_recording(await page.evaluate(() => window.brombelRecording()));
+      assert.ok(played.every((f) => f.dy === 0 && f.buttons === 0), 'no press, no motion down');
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the page ends and refuses as DOS and the browser would', () => {
+  test('a refused pointer lock is told, and a click asks again', async () => {
+    const { page } = await open_page();
+    try {
+      await wait_for_state(page, 'ready');
+      await page.evaluate(() => document.dispatchEvent(new Event('pointerlockerror')));
+      await wait_for_state(page, 'lock-refused');
+      assert.match(await page.textContent('#message'), /would not capture the mouse/);
+      await page.mouse.move(400, 300);
+      await page.mouse.down();
+      await wait_for_state(page, 'captured');
+      await page.mouse.up();
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('Ctrl+C stops the game at once, without the credits', async () => {
+    const { page, errors } = await open_page();
+    try {
+      await wait_for_state(page, 'ready');
+      await page.keyboard.press('Control+c');
+      await wait_for_state(page, 'break');
+      const stopped_at = await frames(page);
+      // Nothing to wait for but time: in 100 ms of the page's clock the game would have
+      // run ten frames.
+      const now = await page.evaluate(() => performance.now());
+      await page.waitForFunction((t) => performance.now() >= t + 100, now, { polling: 10 });
+      assert.equal(await frames(page), stopped_at, 'no frame runs after the break');
+      assert.equal(await page.textContent('#console'), '');
+      assert.match(await page.textContent('#message'), /Ctrl\+C/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a browser without WebAssembly is told so, and nothing is loaded', async () => {
+    const before_count = server.requested.length;
+    const { page } = await open_page('', [() => { delete window.WebAssembly; }]);
+    try {
+      await wait_for_state(page, 'no-wasm');
+      assert.match(await page.textContent('#message'), /WebAssembly/);
+      assert.ok(await page.isVisible('#message'));
+      const asked = server.requested.slice(before_count);
+      assert.ok(!asked.some((path) => path.startsWith('/brombel.')), asked.join(' '));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a browser without pointer lock is told so, and the game still starts', async () => {
+    const { page } = await open_page('', [() => { delete Element.prototype.requestPointerLock; }]);
+    try {
+      await wait_for_state(page, 'ready');
+      assert.match(await page.textContent('#warning'), /pointer lock/);
+      assert.ok(await page.isVisible('#warning'));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('bad arguments in the address are refused', async () => {
+    const { page } = await open_page('?frames=many');
+    try {
+      await wait_for_state(page, 'refused');
+      assert.equal(await page.evaluate(() => Module._brombel_frames()), 0);
+    } finally {
+      await page.close();
+    }
+  });
+});

@@ -1,0 +1,134 @@
+// What the tests read from the brombel page, and how they wait for it: every wait polls
+// for a condition and gives up after a bound.
+export const kScreenWidth = 320;
+export const kScreenHeight = 200;
+export const kDumpBytes = 64000 + 768;
+
+// Records when the page's body took each data-state, in ms since navigation began.
+export function note_state_times() {
+  window.brombelStateTimes = {};
+  const note = () => {
+    const state = document.body?.getAttribute('data-state');
+    if (state && !(state in window.brombelStateTimes)) {
+      window.brombelStateTimes[state] = performance.now();
+    }
+  };
+  new MutationObserver(note).observe(document, {
+    subtree: true,
+    attributes: true,
+    attributeFilter: ['data-state'],
+    childList: true,
+  });
+}
+
+// Counts the pictures handed to the canvas.
+export function count_presents() {
+  window.brombelPresents = [];
+  const original = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    window.brombelPresents.push(performance.now());
+    return original.apply(this, args);
+  };
+}
+
+export async function wait_for_state(page, state, timeout = 10000) {
+  await page.waitForFunction((s) => document.body.getAttribute('data-state') === s, state, {
+    timeout,
+    polling: 20,
+  });
+}
+
+export async function frames(page) {
+  return page.evaluate(() => Module._brombel_frames());
+}
+
+export async function wait_for_frames(page, count, timeout = 10000) {
+  await page.waitForFunction((n) => Module._brombel_frames() >= n, count, {
+    timeout,
+    polling: 10,
+  });
+}
+
+function decode_base64(text) {
+  return new Uint8Array(Buffer.from(text, 'base64'));
+}
+
+// The canvas's 320 x 200 pixels as red, green, blue, alpha bytes.
+export async function canvas_pixels(page) {
+  const text = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < data.length; i += 8192) {
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    }
+    return btoa(binary);
+  });
+  return decode_base64(text);
+}
+
+// The machine's frame buffer and palette in the layout of `brombel --dump`.
+export async function frame_buffer(page) {
+  const text = await page.evaluate((bytes) => {
+    const at = Module._brombel_frame_buffer();
+    const data = Module.HEAPU8.subarray(at, at + bytes);
+    let binary = '';
+    for (let i = 0; i < data.length; i += 8192) {
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    }
+    return btoa(binary);
+  }, kDumpBytes);
+  return decode_base64(text);
+}
+
+export function pixel(pixels, x, y) {
+  const at = (y * kScreenWidth + x) * 4;
+  return [pixels[at], pixels[at + 1], pixels[at + 2]];
+}
+
+export function same_colour(a, b) {
+  return a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+}
+
+// Where pixels of one colour are, within rows and columns (inclusive ranges): their
+// count and their bounding box.
+export function find_colour(pixels, colour, rows = [0, kScreenHeight - 1],
+                            columns = [0, kScreenWidth - 1]) {
+  const found = { count: 0, left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
+  for (let y = rows[0]; y <= rows[1]; ++y) {
+    for (let x = columns[0]; x <= columns[1]; ++x) {
+      if (!same_colour(pixel(pixels, x, y), colour)) continue;
+      ++found.count;
+      found.left = Math.min(found.left, x);
+      found.right = Math.max(found.right, x);
+      found.top = Math.min(found.top, y);
+      found.bottom = Math.max(found.bottom, y);
+    }
+  }
+  return found;
+}
+
+// The DAC's 6-bit level as the 8-bit level a screen shows.
+export function dac_to_8bit(level) {
+  return Math.floor((level * 255 + 31) / 63);
+}
+
+// The picture a dump stands for, as canvas pixels would hold it.
+export function dump_to_pixels(dump) {
+  const pixels = new Uint8Array(kScreenWidth * kScreenHeight * 4);
+  for (let i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    const entry = 64000 + dump[i] * 3;
+    pixels[i * 4] = dac_to_8bit(dump[entry]);
+    pixels[i * 4 + 1] = dac_to_8bit(dump[entry + 1]);
+    pixels[i * 4 + 2] = dac_to_8bit(dump[entry + 2]);
+    pixels[i * 4 + 3] = 255;
+  }
+  return pixels;
+}
+
+// The first offset at which two byte arrays differ, or -1.
+export function first_difference(a, b) {
+  const length = Math.min(a.length, b.length);
+  for (let i = 0; i < length; ++i) if (a[i] !== b[i]) return i;
+  return a.length === b.length ? -1 : length;
+}
