@@ -6,10 +6,7 @@ Machine::Machine() { dac.load(vga_default_palette()); }
 
 uint64_t Machine::now_us() const { return host != nullptr ? host->now_us() : 0; }
 
-Machine& machine() {
-  static Machine the_machine;
-  return the_machine;
-}
+Machine the_machine;
 
 void reset_machine() {
   Machine& m = machine();

@@ -66,7 +66,8 @@ class Machine {
 };
 
 // The one machine. Power-cycled by reset_machine(); the host stays installed.
-Machine& machine();
+extern Machine the_machine;
+inline Machine& machine() { return the_machine; }
 void reset_machine();
 
 }  // namespace pc

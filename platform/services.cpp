@@ -5,8 +5,6 @@
 
 namespace pc {
 
-uint8_t* vga_segment() { return machine().vga_memory.data(); }
-
 void outportb(uint16_t port, uint8_t value) {
   Machine& m = machine();
   if (port == kDacWriteIndexPort) {
@@ -94,14 +92,6 @@ void delay(uint32_t ms) {
 int32_t calendar_time() {
   Machine& m = machine();
   return static_cast<int32_t>(m.switch_on_time_s + static_cast<int64_t>(m.now_us() / 1'000'000));
-}
-
-// The compiler's library generator: a 32-bit linear congruential state, of which
-// rand() hands out bits 16..30.
-int rand() {
-  Machine& m = machine();
-  m.rand_state = m.rand_state * 22695477u + 1u;
-  return static_cast<int>((m.rand_state >> 16) & 0x7FFF);
 }
 
 void srand(uint16_t seed) { machine().rand_state = seed; }

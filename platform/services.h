@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/machine.h"
+
 namespace pc {
 
 // int 10h, function 00h: set video mode. AH is the function, AL the mode.
 void bios_set_video_mode(uint16_t ax);
 
 // The 64 KiB VGA window at segment A000h.
-uint8_t* vga_segment();
+inline uint8_t* vga_segment() { return machine().vga_memory.data(); }
 
 // OUT and IN on the ISA bus: the DAC's 3C8h/3C9h and the input status 3DAh.
 void outportb(uint16_t port, uint8_t value);
@@ -33,7 +35,13 @@ uint16_t mouse_read_status(uint16_t* x, uint16_t* y);
 // The C library: delay(), time(NULL), rand() and srand(), fopen().
 void delay(uint32_t ms);
 int32_t calendar_time();
-int rand();
+// The compiler's library generator: a 32-bit linear congruential state, of which
+// rand() hands out bits 16..30. Inline: the stars' jitter asks for a thousand a frame.
+inline int rand() {
+  Machine& m = machine();
+  m.rand_state = m.rand_state * 22695477u + 1u;
+  return static_cast<int>((m.rand_state >> 16) & 0x7FFF);
+}
 void srand(uint16_t seed);
 // Opens a file named in DOS form ("DIR\FILE.EXT") relative to the working directory.
 FILE* open_file(const char* dos_name, const char* mode);

@@ -7,6 +7,7 @@
 #   scripts/install-deps.sh web-test the above, the native build, Chromium and npm for the
 #                                    page's browser tests (make web-test)
 #   scripts/install-deps.sh fuzz     clang with libFuzzer, and what the build needs (make fuzz)
+#   scripts/install-deps.sh bench    the build, Google Benchmark, valgrind and Python 3 (make bench)
 set -eu
 
 make_packages="make"
@@ -17,6 +18,7 @@ web_test_packages="$web_packages $build_packages chromium"
 # Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev"
+bench_packages="$build_packages libbenchmark-dev valgrind python3"
 
 case "${1:-build}" in
   make) wanted=$make_packages ;;
@@ -25,7 +27,8 @@ case "${1:-build}" in
   web) wanted=$web_packages ;;
   web-test) wanted=$web_test_packages ;;
   fuzz) wanted=$fuzz_packages ;;
-  *) echo "usage: $0 build|test|web|web-test|fuzz" >&2; exit 2 ;;
+  bench) wanted=$bench_packages ;;
+  *) echo "usage: $0 build|test|web|web-test|fuzz|bench" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -5,12 +5,34 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/services.h"
+
+// 320 * y as two shifts and an add, in 16 bits: every (x, y) lands inside the
+// 64 KiB window, off-screen ones in the hidden tail or wrapped round to the top.
+inline uint16_t Offset(int16_t x, int16_t y) {
+  return static_cast<uint16_t>((y << 8) + (y << 6) + x);
+}
+
+// Inline: a frame of the game is some ten thousand pixel reads and writes.
+inline void PutPixel(int16_t x, int16_t y, int8_t c) {
+  pc::vga_segment()[Offset(x, y)] = static_cast<uint8_t>(c);
+}
+
+inline int8_t GetPixel(int16_t x, int16_t y) {
+  int8_t c = static_cast<int8_t>(pc::vga_segment()[Offset(x, y)]);
+  return c;
+}
+
 void screen(int16_t t);
-void PutPixel(int16_t x, int16_t y, int8_t c);
-int8_t GetPixel(int16_t x, int16_t y);
 void PutBmp(int16_t x, int16_t y, const uint8_t* bitmap, int16_t x_size, int16_t y_size);
 void GetBmp(int16_t x, int16_t y, int8_t* bitmap, int16_t x_size, int16_t y_size);
-void Swap(int16_t* pa, int16_t* pb);
+// Inline, so that the line's endpoints stay in registers: handed out of line, they
+// would live in memory, where every pixel write (a byte store) could change them.
+inline void Swap(int16_t* pa, int16_t* pb) {
+  int16_t t = *pa;
+  *pa = *pb;
+  *pb = t;
+}
 void vsync();
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int8_t color);
 

@@ -4,14 +4,18 @@
 
 #include <cstdint>
 
+#include "platform/services.h"
+
 // World: x right, y down, z away from the viewer, whose eye sits at z = -256;
 // the plane z = 0 is drawn one pixel to the unit.
 // Colours: 0 black (everyone's eraser), 1 enemy, 4 ship, 14 shot, 128..255 stars.
 
 int8_t inkey();
 
-int random(int16_t n);  // 0 .. n - 1
-void randomize();       // seeds the generator from the clock
+// 0 .. n - 1, as the compiler's library built it on rand(): a 15-bit value scaled by a
+// 32-bit product and a division. Inline: the stars ask for a thousand a frame.
+inline int random(int16_t n) { return static_cast<int32_t>(pc::rand()) * n / 32768; }
+void randomize();  // seeds the generator from the clock
 
 class ship {
  public:
