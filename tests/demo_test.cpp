@@ -15,8 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_files.h"
+
 namespace host {
 namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 std::string describe(const pc::FrameReadings& f) {
   return std::to_string(f.key) + " " + std::to_string(f.dx) + " " + std::to_string(f.dy) + " " +
@@ -28,34 +34,6 @@ std::string describe(const std::vector<pc::FrameReadings>& frames) {
   for (const pc::FrameReadings& f : frames) out += "[" + describe(f) + "]";
   return out;
 }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "demo_test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-  }
-  ~TempDir() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct GoodDemo {
   const char* what;

@@ -20,20 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_files.h"
+
 namespace host {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 // The names in a folder, so a test can see that nothing was left behind.
 std::vector<std::string> entries(const std::string& folder) {

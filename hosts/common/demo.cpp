@@ -13,6 +13,8 @@
 #include <limits>
 #include <system_error>
 
+#include "hosts/common/write_all.h"
+
 namespace host {
 
 namespace {
@@ -201,20 +203,6 @@ class Parser {
 
 std::string os_error(std::string_view verb, const std::string& path, int error_number) {
   return "cannot " + std::string(verb) + " '" + path + "': " + std::strerror(error_number);
-}
-
-// The whole of `data`, resuming after short writes and interrupted calls.
-bool write_all(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

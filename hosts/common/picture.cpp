@@ -12,25 +12,14 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/common/write_all.h"
+
 namespace host {
 
 namespace {
 
 std::string cannot_write(const std::string& path, const std::string& reason) {
   return "cannot write '" + path + "': " + reason;
-}
-
-bool write_all(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Creates a file next to `path` that no one else uses; -1 and errno on failure.
