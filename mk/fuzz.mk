@@ -2,7 +2,7 @@
 # FUZZ_SECONDS on a copy of its seed corpus there (new inputs land in the copy, and
 # crashing ones in build/fuzz/artifacts/). Fails on any crash or broken invariant.
 FUZZ_SECONDS ?= 60
-FUZZ_DIR := build/fuzz
+FUZZ_DIR := $(CURDIR)/build/fuzz
 FUZZ_TARGETS := loadbmp
 
 .PHONY: fuzz fuzz-build deps-fuzz
