@@ -11,10 +11,13 @@ Reads, from RESULTS_DIR:
 
 A rows file holds {"rows": [ROW, ...]}, each ROW
   {"key": "window.present", "name": "...", "value": 1.5, "unit": "ms",
-   "max": 4.0}                      (or "min": ..., or neither for a figure with no budget)
-A row whose key is one of the places kept below for it (PENDING) fills that place; any
-other row is added at the end. Exits 1 when a figure misses its budget or a budgeted
-figure is missing, else 0.
+   "max": 4.0}
+   (or "min": ..., or both for a range, or neither for a figure with no budget; "note":
+   what to show instead of a value that could not be measured, e.g. "not built")
+A row whose key is one of the places kept below for it (PENDING) fills that place; a row
+whose key begins with one of them ("window.present_x11") goes after it; any other row is
+added at the end. Exits 1 when a figure misses its budget or a budgeted figure is
+missing, else 0.
 """
 
 import argparse
@@ -41,6 +44,8 @@ class Row:
         self.max, self.min, self.note, self.key = max_, min_, note, key
 
     def budget(self):
+        if self.max is not None and self.min is not None:
+            return number(self.min) + " to " + number(self.max)
         if self.max is not None:
             return "<= " + number(self.max)
         if self.min is not None:
@@ -51,12 +56,14 @@ class Row:
         if self.value is None:
             if self.max is not None or self.min is not None:
                 return "FAIL (missing)"
+            if self.note:
+                return self.note
             return "pending" if self.key else "missing"
-        if self.max is not None:
-            return "pass" if self.value <= self.max else "FAIL"
-        if self.min is not None:
-            return "pass" if self.value >= self.min else "FAIL"
-        return "-"
+        if self.max is not None and self.value > self.max:
+            return "FAIL"
+        if self.min is not None and self.value < self.min:
+            return "FAIL"
+        return "pass" if self.max is not None or self.min is not None else "-"
 
 
 def number(value):
@@ -164,12 +171,21 @@ def main():
         with open(path) as f:
             for item in json.load(f).get("rows", []):
                 row = Row(item["name"], item.get("value"), item.get("unit", ""),
-                          item.get("max"), item.get("min"), key=item.get("key"))
+                          item.get("max"), item.get("min"), item.get("note", ""),
+                          key=item.get("key"))
                 place = next((i for i, r in enumerate(later) if r.key and r.key == row.key), None)
                 if place is None:
                     extra.append(row)
                 else:
                     later[place] = row
+    # A row that belongs with a place (its key begins with the place's) follows it.
+    for row in extra[:]:
+        owners = [key for key, _ in PENDING if row.key and row.key.startswith(key)]
+        if owners:
+            owner = max(owners, key=len)
+            at = max(i for i, r in enumerate(later) if r.key and r.key.startswith(owner))
+            later.insert(at + 1, row)
+            extra.remove(row)
     rows += later + extra
 
     header = ("figure", "value", "unit", "budget", "result")

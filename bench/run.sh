@@ -4,6 +4,8 @@
 #   bench/run.sh BUILD_DIR
 # The instructions of a frame come from callgrind: two headless runs of one busy demo,
 # of SKIP and of SKIP + FRAMES frames, so that start-up and reading the demo cancel out.
+# The window host's figures come from bench/window_figures.py, on an Xvfb of its own;
+# the page's size from bench/page_size.py, when make web has built the page.
 set -eu
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -17,7 +19,7 @@ for program in "$brombel" "$build/bench/brombel_bench" "$build/bench/brombel_mak
   [ -x "$program" ] || { echo "bench/run.sh: $program is missing: build $build first" >&2; exit 1; }
 done
 mkdir -p "$results"
-rm -f "$results/benchmarks.json" "$results"/callgrind.*
+rm -f "$results/benchmarks.json" "$results"/callgrind.* "$results"/*.rows.json
 
 echo "== Google Benchmark: a frame of the game, each object, headless throughput"
 "$build/bench/brombel_bench" --benchmark_out="$results/benchmarks.json" \
@@ -30,6 +32,14 @@ for n in $skip $((skip + frames)); do
     "$brombel" --headless --play "$results/callgrind.demo" --frames $n >/dev/null 2>&1 ||
     { echo "bench/run.sh: valgrind failed on $n frames" >&2; exit 1; }
 done
+
+if [ -x "$build/bench/brombel_present_bench" ]; then
+  echo "== the window host under Xvfb: presenting, 10 s of busy play, start-up"
+  python3 "$here/window_figures.py" "$build" "$results"
+else
+  echo "== no window host in $build (BROMBEL_WINDOW=OFF): its figures stay missing"
+fi
+python3 "$here/page_size.py" "${WEB_SITE_DIR:-$here/../build/web/site}" "$results"
 
 echo
 python3 "$here/report.py" "$results" --callgrind-frames "$frames" --callgrind-skip "$skip"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hosts/common/demo.h"
+#include "hosts/common/gif_writer.h"
 #include "hosts/common/options.h"
 #include "hosts/common/picture.h"
 #include "hosts/common/run.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     if (!demo.has_value()) return refuse(error);
   }
   for (const std::optional<std::string>* path :
-       {&options.record_path, &options.dump_path, &options.screenshot_path}) {
+       {&options.record_path, &options.dump_path, &options.screenshot_path, &options.gif_path}) {
     if (path->has_value() && !host::check_writable(**path, &error)) return refuse(error);
   }
 
@@ -84,13 +85,24 @@ int main(int argc, char** argv) {
 #endif
   }
 
-  if (options.record_path.has_value() && !recorder.open(*options.record_path, start_time_s, &error)) {
+  if (options.record_path.has_value() &&
+      !recorder.open(*options.record_path, start_time_s, &error)) {
     return refuse(error);
+  }
+  host::GifWriter gif;
+  if (options.gif_path.has_value()) {
+    if (!gif.open(*options.gif_path, &error)) return refuse(error);
+    session.capture_to(&gif);
   }
   host::install_signal_handlers();
   std::optional<pc::EndReason> end = host::run_game(*pc_host, session);
 
   int status = host::exit_status_for(end);
+  // However the run ended, the GIF gets its last picture and its end.
+  if (gif.is_open() && !gif.close(&error)) {
+    std::fprintf(stderr, "brombel: %s\n", error.c_str());
+    if (status == 0) status = 1;
+  }
   if (ends_by_itself(end)) {
     if (options.dump_path.has_value() && !host::write_dump(machine, *options.dump_path, &error)) {
       std::fprintf(stderr, "brombel: %s\n", error.c_str());

@@ -1,24 +1,26 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, if any are missing.
 #   scripts/install-deps.sh make     make itself, for ./dev on a bare system
-#   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, GoogleTest
-#   scripts/install-deps.sh test     the above, plus Xvfb and friends for the window tests
+#   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, giflib, GoogleTest
+#   scripts/install-deps.sh test     the above, plus Xvfb, openbox, xdotool, ImageMagick and
+#                                    Python 3 for the tests that run the program in a window
 #   scripts/install-deps.sh web      emscripten and Node.js for the web page (make web)
 #   scripts/install-deps.sh web-test the above, the native build, Chromium and npm for the
 #                                    page's browser tests (make web-test)
 #   scripts/install-deps.sh fuzz     clang with libFuzzer, and what the build needs (make fuzz)
-#   scripts/install-deps.sh bench    the build, Google Benchmark, valgrind and Python 3 (make bench)
+#   scripts/install-deps.sh bench    the build, Google Benchmark, valgrind, Python 3 and Xvfb
+#                                    (make bench)
 set -eu
 
 make_packages="make"
-build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev"
-test_packages="$build_packages xvfb xauth xdotool x11-utils imagemagick"
+build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev"
+test_packages="$build_packages xvfb xauth xdotool x11-utils x11-apps imagemagick openbox libx11-dev python3"
 web_packages="cmake ninja-build python3 nodejs emscripten"
 web_test_packages="$web_packages $build_packages chromium"
 # Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
-fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev"
-bench_packages="$build_packages libbenchmark-dev valgrind python3"
+fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev libgif-dev"
+bench_packages="$build_packages libbenchmark-dev valgrind python3 xvfb"
 
 case "${1:-build}" in
   make) wanted=$make_packages ;;

@@ -33,11 +33,12 @@ std::string describe(const Options& o) {
   opt("record", o.record_path);
   opt("dump", o.dump_path);
   opt("screenshot", o.screenshot_path);
+  opt("gif", o.gif_path);
   opt("time", o.time_s);
   opt("frames", o.frames);
   out << "scale=" << o.scale << " fullscreen=" << o.fullscreen << " square=" << o.square_pixels
       << " renderer=" << (o.renderer == Renderer::kSdl ? "sdl" : "software")
-      << " sensitivity=" << o.sensitivity_percent;
+      << " sensitivity=" << o.sensitivity_percent << " frame_stats=" << o.frame_stats;
   return out.str();
 }
 
@@ -73,6 +74,13 @@ const GoodCase kGoodCases[] = {
        o->dump_path = "d.raw";
        o->screenshot_path = "s.png";
      }},
+    {{"--headless", "--play", "a.demo", "--gif", "run.gif"},
+     [](Options* o) {
+       o->headless = true;
+       o->play_path = "a.demo";
+       o->gif_path = "run.gif";
+     }},
+    {{"--gif=a.gif", "--gif", "b.gif"}, [](Options* o) { o->gif_path = "b.gif"; }},
     // After '=' anything is the value, even what looks like an option or holds '='.
     {{"--record=--headless"}, [](Options* o) { o->record_path = "--headless"; }},
     {{"--dump=a=b"}, [](Options* o) { o->dump_path = "a=b"; }},
@@ -90,6 +98,11 @@ const GoodCase kGoodCases[] = {
     {{"--renderer", "sdl"}, [](Options* o) { o->renderer = Renderer::kSdl; }},
     {{"--renderer=sdl", "--renderer", "software"},
      [](Options* o) { o->renderer = Renderer::kSoftware; }},
+    {{"--frame-stats", "--play", "a.demo"},
+     [](Options* o) {
+       o->frame_stats = true;
+       o->play_path = "a.demo";
+     }},
     {{"--fullscreen", "--square-pixels"},
      [](Options* o) {
        o->fullscreen = true;
@@ -132,7 +145,11 @@ const BadCase kBadCases[] = {
     {{"--record", "--headless", "--frames", "9"}, {"--record", "needs a value", "--headless"}},
     {{"--headless=yes", "--frames", "1"}, {"--headless", "takes no value"}},
     {{"--fullscreen="}, {"--fullscreen", "takes no value"}},
+    {{"--frame-stats=1"}, {"--frame-stats", "takes no value"}},
+    {{"--frame-stats", "yes"}, {"unexpected argument", "yes"}},
     {{"--play="}, {"--play", "empty"}},
+    {{"--gif="}, {"--gif", "empty"}},
+    {{"--gif"}, {"--gif", "needs a value", "FILE"}},
     {{"--time", "abc"}, {"--time", "not a decimal integer", "'abc'"}},
     {{"--time", "12x"}, {"--time", "not a decimal integer", "'12x'"}},
     {{"--time", "+5"}, {"--time", "not a decimal integer", "'+5'"}},
@@ -187,11 +204,13 @@ const KnownOption kKnownOptions[] = {
     {"--frames", "1"},
     {"--dump", "a"},
     {"--screenshot", "a"},
+    {"--gif", "a"},
     {"--scale", "2"},
     {"--fullscreen", nullptr},
     {"--square-pixels", nullptr},
     {"--renderer", "sdl"},
     {"--sensitivity", "50"},
+    {"--frame-stats", nullptr},  // read by the window host only
 };
 
 TEST(UsageTextTest, NamesEveryOptionTheParserAccepts) {

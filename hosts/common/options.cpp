@@ -19,11 +19,13 @@ enum class Id {
   kFrames,
   kDump,
   kScreenshot,
+  kGif,
   kScale,
   kFullscreen,
   kSquarePixels,
   kRenderer,
   kSensitivity,
+  kFrameStats,
 };
 
 struct OptionSpec {
@@ -42,12 +44,14 @@ constexpr OptionSpec kOptions[] = {
     {"frames", "N", "end the run after N frames", Id::kFrames},
     {"dump", "FILE", "write the frame buffer and palette at the end", Id::kDump},
     {"screenshot", "FILE", "write a PNG of the picture at the end", Id::kScreenshot},
+    {"gif", "FILE", "write an animated GIF of the run (35 fps)", Id::kGif},
     {"scale", "N", "window size in multiples of 320x240, 1..16 (3)", Id::kScale},
     {"fullscreen", "", "start in fullscreen", Id::kFullscreen},
     {"square-pixels", "", "show 320x200 with square pixels instead of 4:3", Id::kSquarePixels},
     {"renderer", "software|sdl", "how the window draws (default software)", Id::kRenderer},
     {"sensitivity", "PERCENT", "mouse speed: mickeys per 100 counts, 1..1000 (100)",
      Id::kSensitivity},
+    {"frame-stats", "", "print the window's frame timing and start-up", Id::kFrameStats},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -106,6 +110,9 @@ bool apply(const OptionSpec& spec, std::string_view value, Options* options, std
     case Id::kSquarePixels:
       options->square_pixels = true;
       return true;
+    case Id::kFrameStats:
+      options->frame_stats = true;
+      return true;
     case Id::kPlay:
       return path(&options->play_path);
     case Id::kRecord:
@@ -114,6 +121,8 @@ bool apply(const OptionSpec& spec, std::string_view value, Options* options, std
       return path(&options->dump_path);
     case Id::kScreenshot:
       return path(&options->screenshot_path);
+    case Id::kGif:
+      return path(&options->gif_path);
     case Id::kTime: {
       int64_t seconds = 0;
       if (!parse_integer<int64_t>(spec, value, std::numeric_limits<int64_t>::min(),

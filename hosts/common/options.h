@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::string> record_path;
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
+  std::optional<std::string> gif_path;
   std::optional<int64_t> time_s;   // calendar time the clock reports at switch-on
   std::optional<uint64_t> frames;  // end at the key poll of frame N + 1
   int scale = 3;                   // starting window size, in multiples of 320 x 240
@@ -27,6 +28,7 @@ struct Options {
   bool square_pixels = false;  // show 320 x 200 instead of stretching to 4:3
   Renderer renderer = Renderer::kSoftware;
   int sensitivity_percent = 100;  // mickeys per 100 device counts
+  bool frame_stats = false;       // the window's frame and present periods, on stderr
 };
 
 struct ParsedOptions {

@@ -13,7 +13,7 @@ std::optional<pc::EndReason> run_game(pc::Host& pc_host, Session& session) {
   } catch (const pc::RunEnd& run_end) {
     end = run_end.reason;
   }
-  session.finish(machine);
+  session.finish(machine, end);
   return end;
 }
 

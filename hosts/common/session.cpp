@@ -28,10 +28,13 @@ std::optional<pc::EndReason> take_signal() {
 Session::Session(std::optional<uint64_t> frame_limit, const Demo* playback, DemoRecorder* recorder)
     : frame_limit_(frame_limit), playback_(playback), recorder_(recorder) {}
 
-void Session::finish(pc::Machine& machine) {
-  // The frame open when the run ended has read what it was going to read.
+void Session::finish(pc::Machine& machine, std::optional<pc::EndReason> end) {
   if (recorder_ != nullptr && frames_recorded_ < machine.frames_begun) {
-    recorder_->write(machine.readings);
+    if (!end.has_value()) {
+      recorder_->write(machine.readings);  // the frame that read Esc
+    } else if (*end == pc::EndReason::kBreak) {
+      recorder_->write(pc::FrameReadings{pc::key::kCtrlC, 0, 0, 0});
+    }
     ++frames_recorded_;
   }
   if (recorder_ != nullptr) recorder_->close();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "hosts/common/demo.h"
+#include "hosts/common/gif_writer.h"
 #include "hosts/common/options.h"
 #include "platform/machine.h"
 
@@ -23,16 +24,30 @@ class Session {
   // feeds no live input until the next key test.
   bool begin_frame(pc::Machine& machine);
 
-  // At the end of a run, however it ended: record the frame still open.
-  void finish(pc::Machine& machine);
+  // At the end of a run, however it ended (`end` as run_game returns it): record the
+  // frame still open. The game ends itself (Esc) in a frame played whole; a run cut
+  // short ends at the key test of a frame that then never runs, which is recorded as
+  // the ^C it was when the end was a break (so the recording plays back to the same
+  // end) and left out otherwise.
+  void finish(pc::Machine& machine, std::optional<pc::EndReason> end);
 
   bool playing() const { return playback_ != nullptr; }
+
+  // Every picture the display shows goes to `gif` too; null for none. It outlives
+  // the session.
+  void capture_to(GifWriter* gif) { gif_ = gif; }
+  bool capturing() const { return gif_ != nullptr; }
+  // The display showed refresh number `refresh` (70 a second since switch-on).
+  void refreshed(uint64_t refresh, const pc::Machine& machine) {
+    if (gif_ != nullptr) gif_->refreshed(refresh, machine);
+  }
 
  private:
   std::optional<uint64_t> frame_limit_;
   const Demo* playback_;
   DemoRecorder* recorder_;
   uint64_t frames_recorded_ = 0;
+  GifWriter* gif_ = nullptr;
 };
 
 // SIGINT and SIGTERM become a break at the next key test.

@@ -19,6 +19,9 @@ class Presenter {
   virtual void present(const pc::Machine& machine) = 0;
   // The renderer lost its textures (SDL_RENDER_DEVICE_RESET).
   virtual void device_reset() {}
+  // The window was exposed, resized or shown again: what it shows may no longer be
+  // what was last presented. The next present shows all of the picture.
+  virtual void window_changed() {}
 };
 
 // Our own palette lookup and scaling into the window's surface.

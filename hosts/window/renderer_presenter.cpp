@@ -1,7 +1,9 @@
 // The renderer path: SDL's default renderer, without vsync. The picture goes through
 // our palette into a streaming texture, is drawn with nearest sampling into a target
 // texture at the whole multiple, and that texture is drawn with linear sampling into
-// the letterboxed rectangle.
+// the letterboxed rectangle. Where the rectangle is the whole multiple itself (the
+// default window, 960 x 720) the picture is drawn into it straight, with nearest
+// sampling: the same pixels, one pass over the window fewer.
 #include <SDL.h>
 
 #include "hosts/window/colour_table.h"
@@ -32,6 +34,7 @@ class RendererPresenter : public Presenter {
     PictureFit fit = fit_picture(output_w, output_h, square_pixels_);
     bool shown = machine.video_mode == pc::kModeGraphics && fit.target.w > 0 &&
                  make_textures(fit) && upload(machine);
+    SDL_Texture* final_step = scaled_ != nullptr ? scaled_ : picture_;
     if (shown && scaled_ != nullptr) {
       SDL_SetRenderTarget(renderer_, scaled_);
       SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
@@ -42,7 +45,7 @@ class RendererPresenter : public Presenter {
     if (shown) {
       const SDL_Rect target{fit.target.x, fit.target.y, fit.target.w, fit.target.h};
       // Without render targets, one nearest step straight to the rectangle.
-      SDL_RenderCopy(renderer_, scaled_ != nullptr ? scaled_ : picture_, nullptr, &target);
+      SDL_RenderCopy(renderer_, final_step, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
   }
@@ -61,10 +64,13 @@ class RendererPresenter : public Presenter {
     if (!SDL_RenderTargetSupported(renderer_)) return true;
     if (scaled_ != nullptr && scaled_w_ == fit.scaled_w && scaled_h_ == fit.scaled_h) return true;
     if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, fit.scaled_w,
-                                fit.scaled_h);
+    scaled_ = nullptr;
     scaled_w_ = fit.scaled_w;
     scaled_h_ = fit.scaled_h;
+    // The rectangle is the whole multiple: nothing is left for the smooth step.
+    if (fit.target.w == fit.scaled_w && fit.target.h == fit.scaled_h) return true;
+    scaled_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, fit.scaled_w,
+                                fit.scaled_h);
     if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
     return true;
   }

@@ -1,7 +1,13 @@
 // The software path: the window's own surface, our palette lookup and our scaling.
 // The whole-multiple nearest step and the smooth final step are both done here (see
 // SharpScaler), so this path looks like the renderer path.
+//
+// The surface keeps what was drawn into it, so a present draws and sends on only the
+// rectangles where the picture changed since the last one; all of it after the
+// surface was made anew, the window was exposed or resized, or the VGA left mode 13h.
 #include <SDL.h>
+
+#include <vector>
 
 #include "hosts/window/colour_table.h"
 #include "hosts/window/letterbox.h"
@@ -23,29 +29,62 @@ class SoftwarePresenter : public Presenter {
     if (surface == nullptr || !fit_surface(*surface)) return;
     SDL_Surface* canvas = staging_ != nullptr ? staging_ : surface;
     const uint32_t black = SDL_MapRGB(canvas->format, 0, 0, 0);
+    damage_.clear();
     if (machine.video_mode != pc::kModeGraphics || fit_.target.w == 0) {
       SDL_FillRect(canvas, nullptr, black);
+      whole_ = true;
     } else {
-      fill_bars(canvas, black);
+      if (whole_) {
+        fill_bars(canvas, black);
+        scaler_.forget();
+      }
       colours_.update(machine.dac, *canvas->format);
       if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
-      scaler_.draw(machine.vga_memory.data(), colours_.pixels(),
-                   static_cast<uint8_t*>(canvas->pixels), canvas->pitch);
+      scaler_.draw_changes(machine.vga_memory.data(), colours_.pixels(),
+                           static_cast<uint8_t*>(canvas->pixels), canvas->pitch, &damage_);
       if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     }
-    if (staging_ != nullptr) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
-    SDL_UpdateWindowSurface(window_);
+    rects_.clear();
+    for (const PixelRect& r : damage_) rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    if (staging_ != nullptr) {
+      if (whole_) {
+        SDL_BlitSurface(staging_, nullptr, surface, nullptr);
+      } else {
+        for (SDL_Rect& rect : rects_) {
+          SDL_Rect target = rect;
+          SDL_BlitSurface(staging_, &rect, surface, &target);
+        }
+      }
+    }
+    if (whole_) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (!rects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    }
+    // In text mode the next present is whole again (black, or the way back to 13h).
+    whole_ = machine.video_mode != pc::kModeGraphics || fit_.target.w == 0;
   }
 
+  void window_changed() override { whole_ = true; }
+
  private:
-  // Replans when the surface changed size or format; false if it cannot be drawn on.
+  // Replans when the surface changed size or format, or is another surface; false if
+  // it cannot be drawn on.
   bool fit_surface(const SDL_Surface& surface) {
+    if (&surface == surface_ && surface.pixels == surface_pixels_ && surface.w == surface_w_ &&
+        surface.h == surface_h_ && surface.format->format == surface_format_) {
+      return true;
+    }
+    whole_ = true;
+    surface_ = &surface;
+    surface_pixels_ = surface.pixels;
     if (surface.w == surface_w_ && surface.h == surface_h_ &&
         surface.format->format == surface_format_) {
-      return true;
+      return true;  // the same geometry on a new surface: the plan stands
     }
     SDL_FreeSurface(staging_);
     staging_ = nullptr;
+    surface_w_ = -1;
     if (surface.format->BytesPerPixel != 4) {
       // Draw in 32 bits and let SDL convert: a desktop of 16-bit colour still works.
       staging_ =
@@ -76,12 +115,17 @@ class SoftwarePresenter : public Presenter {
   SDL_Window* window_;
   bool square_pixels_;
   SDL_Surface* staging_ = nullptr;
+  const SDL_Surface* surface_ = nullptr;  // the window surface last drawn into
+  const void* surface_pixels_ = nullptr;
   int surface_w_ = -1;
   int surface_h_ = -1;
   uint32_t surface_format_ = SDL_PIXELFORMAT_UNKNOWN;
+  bool whole_ = true;  // the next present draws and sends all of the window
   PictureFit fit_;
   SharpScaler scaler_;
   ColourTable colours_;
+  std::vector<PixelRect> damage_;  // what this present drew; kept, so no allocation a frame
+  std::vector<SDL_Rect> rects_;    // the same, for SDL
 };
 
 }  // namespace

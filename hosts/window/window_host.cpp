@@ -4,11 +4,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "hosts/window/frame_pacer.h"
+#include "hosts/window/frame_stats.h"
 #include "hosts/window/host_clock.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/mouse_capture.h"
 #include "hosts/window/presenter.h"
+#include "hosts/window/screenshot_file.h"
 #include "hosts/window/sdl_display.h"
 #include "platform/machine.h"
 
@@ -21,8 +26,12 @@ constexpr int64_t kNsPerMs = 1'000'000;
 
 class WindowHost final : public pc::Host, private FramePacer::Hooks {
  public:
-  WindowHost(Session& session, SDL_Window* window, std::unique_ptr<Presenter> presenter)
-      : session_(session), window_(window), presenter_(std::move(presenter)) {
+  WindowHost(Session& session, SDL_Window* window, std::unique_ptr<Presenter> presenter,
+             std::unique_ptr<FrameStats> stats)
+      : session_(session),
+        window_(window),
+        presenter_(std::move(presenter)),
+        stats_(std::move(stats)) {
     live_ = !session_.playing();
     SDL_StartTextInput();
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
@@ -31,11 +40,16 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   }
 
   ~WindowHost() override {
+    if (stats_ != nullptr) {
+      std::string summary = stats_->summary();
+      if (!summary.empty()) std::fprintf(stderr, "brombel: %s\n", summary.c_str());
+    }
     presenter_.reset();  // the renderer goes before its window
     close_sdl_window(window_);
   }
 
   void key_test(pc::Machine& machine) override {
+    if (stats_ != nullptr) stats_->key_test(clock_.now_ns());
     machine_ = &machine;
     live_ = !session_.begin_frame(machine) && !session_.playing();
     pump_events();
@@ -92,7 +106,19 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
     while (SDL_PollEvent(&event) == 1) handle_event(event);
   }
   void present() override {
-    if (machine_ != nullptr) presenter_->present(*machine_);
+    if (machine_ == nullptr) return;
+    presenter_->present(*machine_);
+    if (stats_ != nullptr && stats_->presented(clock_.now_ns())) report_first_picture();
+    session_.refreshed(static_cast<uint64_t>(pacer_.next_frame()), *machine_);
+  }
+
+  // With --frame-stats, said the moment it happens, so that whoever started the
+  // program can time it too.
+  static void report_first_picture() {
+    if (std::optional<int64_t> age_ns = process_age_ns()) {
+      std::fprintf(stderr, "brombel: first picture %.0f ms after the process started\n",
+                   static_cast<double>(*age_ns) / kNsPerMs);
+    }
   }
 
   void present_now() {
@@ -145,6 +171,12 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
         carry_out(mouse_.focus_lost());
         keys_.reset();
         break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        presenter_->window_changed();  // the next present shows all of the picture
+        break;
       default:
         break;
     }
@@ -153,7 +185,9 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   void handle_keys(const KeyResult& result) {
     switch (result.command) {
       case HostCommand::kNone:
-      case HostCommand::kScreenshot:  // kept free for the window's own use
+        break;
+      case HostCommand::kScreenshot:
+        save_screenshot_and_report(*machine_);
         break;
       case HostCommand::kToggleFullscreen: {
         bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -197,6 +231,7 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   Session& session_;
   SDL_Window* window_;
   std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<FrameStats> stats_;  // null without --frame-stats
   pc::Machine* machine_ = &pc::machine();
   HostClock clock_;
   FramePacer pacer_;
@@ -217,7 +252,14 @@ std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& sess
     close_sdl_window(window);
     return nullptr;
   }
-  return std::make_unique<WindowHost>(session, window, std::move(presenter));
+  std::unique_ptr<FrameStats> stats;
+  if (options.frame_stats) {
+    // Room for every frame of a --frames run, and for 20 minutes of any other.
+    constexpr uint64_t kMaxKeptFrames = 120'000;
+    uint64_t frames = std::min(options.frames.value_or(kMaxKeptFrames), kMaxKeptFrames);
+    stats = std::make_unique<FrameStats>(static_cast<size_t>(frames) + 1);
+  }
+  return std::make_unique<WindowHost>(session, window, std::move(presenter), std::move(stats));
 }
 
 }  // namespace host

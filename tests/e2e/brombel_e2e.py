@@ -1,0 +1,502 @@
+"""What the end-to-end tests share: the brombel program, a private X server to run it
+in, the pictures a person would see and the demo files the game keeps.
+
+The program and the helpers are named by the environment (CTest sets it):
+  BROMBEL_BINARY        the brombel program
+  BROMBEL_SOURCE_DIR    the source tree (for the logo file)
+  BROMBEL_CLOSE_WINDOW  the close_window helper (window tests only)
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("BROMBEL_SOURCE_DIR", os.path.normpath(os.path.join(HERE, "../..")))
+BINARY = os.environ.get("BROMBEL_BINARY", os.path.join(SOURCE_DIR, "build/release/hosts/brombel"))
+CLOSE_WINDOW = os.environ.get("BROMBEL_CLOSE_WINDOW", "")
+CONVERT = "/usr/bin/convert"  # ImageMagick's; another "convert" may come first on PATH
+
+WIDTH, HEIGHT = 320, 200
+CENTRE = (160, 108)  # where the depth axis meets the screen
+CREDITS = ("Brombel by Razo Starpilot\n razo.starpilot@example.org\n"
+           " http://www.example.org/brombel/\n")
+SHIP_RED = (170, 0, 0)
+SHOT_YELLOW = (255, 255, 85)
+KEY_D, KEY_ESC = 100, 27
+PLAYFIELD_TOP = 16  # rows above hold the banner and the logo, which has red in it
+
+STALE_FRAMES = 12  # how many frames old a window's picture may be when a busy server shows it
+SETTLE_FRAMES = 20  # 0.2 s of play: well past the window's focus click allowance
+
+# An input that never comes is a failure, never a hang: every wait has this bound.
+TIMEOUT_S = float(os.environ.get("BROMBEL_E2E_TIMEOUT", "20"))
+
+
+def require_tools(*tools):
+    """Fails (not skips) when a tool is missing: make test installs them all."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if not os.access(CONVERT, os.X_OK):
+        missing.append(CONVERT)
+    if missing:
+        raise RuntimeError("missing " + ", ".join(missing) + ": run scripts/install-deps.sh test")
+    if "ImageMagick" not in subprocess.run([CONVERT, "-version"], capture_output=True,
+                                           text=True).stdout:
+        raise RuntimeError(CONVERT + " is not ImageMagick's: install imagemagick")
+
+
+def wait_for(condition, what, timeout_s=TIMEOUT_S, poll_s=0.01):
+    """Polls `condition` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout_s, what))
+        time.sleep(poll_s)
+
+
+# Pictures ---------------------------------------------------------------------------
+
+def dac_to_8bit(level6):
+    return (level6 * 255 + 31) // 63
+
+
+def palette_of(dump):
+    """The 256 colours of a --dump's DAC, as the screen shows them."""
+    return [tuple(dac_to_8bit(v) for v in dump[64000 + 3 * i:64003 + 3 * i]) for i in range(256)]
+
+
+class Picture:
+    """An RGB picture, row by row."""
+
+    def __init__(self, width, height, rgb):
+        assert len(rgb) == width * height * 3, (width, height, len(rgb))
+        self.width, self.height, self.rgb = width, height, bytes(rgb)
+
+    @classmethod
+    def from_dump(cls, dump):
+        """A --dump: 64,000 palette indices, then 256 DAC entries of 6-bit levels."""
+        assert len(dump) == 64000 + 768, len(dump)
+        colours = [bytes(colour) for colour in palette_of(dump)]
+        return cls(WIDTH, HEIGHT, b"".join(colours[i] for i in dump[:64000]))
+
+    @classmethod
+    def from_file(cls, path):
+        """A picture file ImageMagick reads (PNG here)."""
+        size = subprocess.run([CONVERT, path, "-format", "%w %h", "info:-"], capture_output=True,
+                              check=True, text=True).stdout.split()
+        rgb = subprocess.run([CONVERT, path, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True).stdout
+        return cls(int(size[0]), int(size[1]), rgb)
+
+    @classmethod
+    def from_xwd(cls, xwd):
+        """An X window dump; its header says the size (pixmap width and height)."""
+        width, height = struct.unpack(">II", xwd[16:24])
+        rgb = subprocess.run([CONVERT, "xwd:-", "-depth", "8", "rgb:-"], input=xwd,
+                             capture_output=True, check=True).stdout
+        return cls(width, height, rgb)
+
+    @classmethod
+    def animation(cls, path):
+        """Every picture of a GIF as a viewer shows it, each with its delay in 1/100 s."""
+        delays = subprocess.run([CONVERT, path, "-format", "%T ", "info:-"], capture_output=True,
+                                check=True, text=True).stdout.split()
+        rgb = subprocess.run([CONVERT, path, "-coalesce", "-depth", "8", "rgb:-"],
+                             capture_output=True, check=True).stdout
+        size = WIDTH * HEIGHT * 3
+        assert len(rgb) == size * len(delays), (len(rgb), len(delays))
+        return [(cls(WIDTH, HEIGHT, rgb[i * size:(i + 1) * size]), int(delay))
+                for i, delay in enumerate(delays)]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def where(self, colour, top=0):
+        """Every (x, y) of that colour, from row `top` down."""
+        found = []
+        target = bytes(colour)
+        row_bytes = 3 * self.width
+        for y in range(top, self.height):
+            row = self.rgb[y * row_bytes:(y + 1) * row_bytes]
+            start = 0
+            while True:
+                i = row.find(target, start)
+                if i < 0:
+                    break
+                if i % 3 == 0:
+                    found.append((i // 3, y))
+                start = i + 1
+        return found
+
+    def box(self, colour, top=0):
+        """(left, top, right, bottom) of that colour's pixels, or None."""
+        points = self.where(colour, top)
+        if not points:
+            return None
+        xs = [x for x, _ in points]
+        ys = [y for _, y in points]
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def rows(self, first, last):
+        return self.rgb[first * 3 * self.width:(last + 1) * 3 * self.width]
+
+    def __eq__(self, other):
+        return (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
+
+    def __hash__(self):
+        return hash(self.rgb)
+
+    def __repr__(self):
+        return "<Picture %dx%d %016x>" % (self.width, self.height, hash(self.rgb) & (2**64 - 1))
+
+
+# Demo files -------------------------------------------------------------------------
+
+class Demo:
+    """A demo file: its clock and its frames (key, dx, dy, buttons)."""
+
+    def __init__(self, time_s, frames):
+        self.time_s, self.frames = time_s, list(frames)
+
+    @classmethod
+    def parse(cls, text):
+        """Whole lines only: a file still being written may end in half a line."""
+        lines = text[:text.rfind("\n") + 1].splitlines()
+        assert len(lines) >= 2 and lines[0] == "brombel-demo 1", text[:80]
+        assert lines[1].startswith("time "), lines[1]
+        frames = [tuple(int(v) for v in line.split(" ")) for line in lines[2:]
+                  if not line.startswith("#")]
+        assert all(len(f) == 4 for f in frames)
+        return cls(int(lines[1][5:]), frames)
+
+    @classmethod
+    def read(cls, path):
+        with open(path) as f:
+            return cls.parse(f.read())
+
+    def text(self, frames=None):
+        frames = self.frames if frames is None else frames
+        return "brombel-demo 1\ntime %d\n" % self.time_s + "".join(
+            "%d %d %d %d\n" % f for f in frames)
+
+    def write(self, path, frames=None):
+        with open(path, "w") as f:
+            f.write(self.text(frames))
+
+    def motion(self, first=0, last=None):
+        """The summed mouse counts of frames first .. last - 1."""
+        part = self.frames[first:last]
+        return sum(f[1] for f in part), sum(f[2] for f in part)
+
+    def keys(self):
+        return [f[0] for f in self.frames if f[0] != 0]
+
+
+def game_directory(with_logo=True):
+    """A fresh working directory for the game, with the source tree's logo in it."""
+    path = tempfile.mkdtemp(prefix="brombel-e2e-")
+    if with_logo:
+        os.mkdir(os.path.join(path, "rawfiler"))
+        shutil.copy(os.path.join(SOURCE_DIR, "rawfiler", "brombel.raw"),
+                    os.path.join(path, "rawfiler"))
+    return path
+
+
+def run_headless(args, cwd, timeout_s=TIMEOUT_S * 3, env=None):
+    return subprocess.run([BINARY, "--headless"] + args, cwd=cwd, capture_output=True, text=True,
+                          timeout=timeout_s, env=env)
+
+
+def replay(demo, frames, cwd):
+    """The picture after `frames` frames of `demo`, played headless in `cwd`."""
+    demo_path = os.path.join(cwd, "replay-%d.demo" % os.getpid())
+    dump_path = os.path.join(cwd, "replay-%d.bin" % os.getpid())
+    demo.write(demo_path, demo.frames[:frames])
+    run = run_headless(["--play", demo_path, "--frames", str(frames), "--dump", dump_path], cwd)
+    assert run.returncode == 0, run.stderr
+    assert os.path.exists(dump_path), "frame %d ended the game: no picture" % frames
+    with open(dump_path, "rb") as f:
+        picture = Picture.from_dump(f.read())
+    os.unlink(demo_path)
+    os.unlink(dump_path)
+    return picture
+
+
+def frame_showing(picture, demo, candidates, cwd):
+    """The number of frames of `demo` after which the game's picture is exactly
+    `picture`, among `candidates`; None when no candidate gives it."""
+    for frames in candidates:
+        if 0 <= frames <= len(demo.frames) and replay(demo, frames, cwd) == picture:
+            return frames
+    return None
+
+
+# The X server -----------------------------------------------------------------------
+
+def lock_owner(display_number):
+    try:
+        with open("/tmp/.X%d-lock" % display_number) as f:
+            return int(f.read().strip() or 0)
+    except (OSError, ValueError):
+        return None
+
+
+class XServer:
+    """Xvfb on a display of its own, optionally with openbox managing its windows."""
+
+    FIRST_DISPLAY = 90
+
+    def __init__(self, window_manager=False):
+        require_tools("Xvfb", "xdpyinfo", "xdotool", "xwd", "xwininfo", "xprop")
+        self.processes = []
+        self.display = None
+        for number in range(self.FIRST_DISPLAY, self.FIRST_DISPLAY + 100):
+            if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists(
+                    "/tmp/.X11-unix/X%d" % number):
+                continue
+            # -noreset: a server that resets when its last client leaves refuses the next
+            # game for a moment.
+            xvfb = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-nolisten", "tcp", "-noreset", "-screen", "0",
+                 "1024x768x24"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            socket = "/tmp/.X11-unix/X%d" % number
+            # Either the server comes up, or it exits: another took the number first.
+            # The lock file names the server that owns the display.
+            wait_for(lambda: xvfb.poll() is not None or (
+                os.path.exists(socket) and lock_owner(number) == xvfb.pid),
+                "Xvfb on :%d" % number)
+            if xvfb.poll() is None and self._answers(":%d" % number):
+                self.display = ":%d" % number
+                self.processes.append(xvfb)
+                break
+            xvfb.kill()
+            xvfb.wait()
+        assert self.display is not None, "no free display from :%d" % self.FIRST_DISPLAY
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if window_manager:
+            require_tools("openbox")
+            self.processes.append(subprocess.Popen(
+                ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL))
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout,
+                "openbox to manage the display")
+
+    def _answers(self, display):
+        env = dict(os.environ, DISPLAY=display)
+        deadline = time.monotonic() + TIMEOUT_S
+        while time.monotonic() < deadline:
+            if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
+                return True
+            time.sleep(0.02)
+        return False
+
+    def run(self, args, check=True, binary=False):
+        return subprocess.run(args, env=self.env, capture_output=True, check=check,
+                              stdin=subprocess.DEVNULL, text=not binary)
+
+    def stop(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=TIMEOUT_S)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+class XServerTestCase(unittest.TestCase):
+    """A test class with an X server of its own for all its tests."""
+
+    WINDOW_MANAGER = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer(window_manager=cls.WINDOW_MANAGER)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.stop()
+
+    def start_game(self, *args, cwd=None, record=True, time_s=1234):
+        if cwd is None:
+            cwd = game_directory()
+            self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+        game = Game(self.x, cwd, list(args), record=record, time_s=time_s)
+        self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
+        self.addCleanup(game.stop)  # first of these three to run
+        return game
+
+
+# The game in a window ----------------------------------------------------------------
+
+class Game:
+    """brombel in a 320 x 200 window (--scale 1 --square-pixels: one pixel a pixel)."""
+
+    def __init__(self, x, cwd, args, record=True, time_s=1234):
+        """`record`: True for session.demo in `cwd`, a path for elsewhere, False for none."""
+        self.x, self.cwd = x, cwd
+        self.recording = (os.path.join(cwd, "session.demo") if record is True else record or None)
+        command = [BINARY, "--scale", "1", "--square-pixels", "--time", str(time_s)] + args
+        if record:
+            command += ["--record", self.recording]
+        self.out_dir = tempfile.mkdtemp(prefix="brombel-e2e-out-")
+        self.out_path = os.path.join(self.out_dir, "out")
+        self.err_path = os.path.join(self.out_dir, "err")
+        with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
+            self.process = subprocess.Popen(command, cwd=cwd, env=x.env, stdout=out, stderr=err,
+                                            stdin=subprocess.DEVNULL)
+        try:
+            self._wait_until_playing(record)
+        except BaseException:
+            self.stop()  # a game that never got going is not left behind
+            shutil.rmtree(self.out_dir, ignore_errors=True)
+            raise
+
+    def _wait_until_playing(self, record):
+        self.window = wait_for(self._find_window, "the game's window")
+        # The window is up once it shows the game's first picture, and the game's once
+        # it has the focus and has captured the mouse (a desktop may take its time).
+        wait_for(lambda: self.grab().pixel(160, 79) == SHIP_RED, "the first picture")
+        wait_for(self.pointer_confined, "the game to capture the mouse", poll_s=0.1)
+        if record:
+            # A press this soon after the window took the focus would be taken for the
+            # click that focused it, and not fire: let the game run a little first.
+            self.wait_frames(self.frames() + SETTLE_FRAMES)
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise AssertionError("brombel ended at start: " + self.stderr())
+        found = self.x.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                            str(self.process.pid), "--name", "^Brombel$"], check=False)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    # What a person sees and reads.
+    def grab(self):
+        """The window's picture, as on the screen."""
+        return Picture.from_xwd(self.x.run(["xwd", "-silent", "-id", self.window],
+                                           binary=True).stdout)
+
+    def geometry(self):
+        info = self.x.run(["xwininfo", "-id", self.window]).stdout
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"))
+
+    def pointer(self):
+        location = self.x.run(["xdotool", "getmouselocation", "--shell"]).stdout
+        values = dict(line.split("=") for line in location.split())
+        return int(values["X"]), int(values["Y"])
+
+    def pointer_confined(self, put_back=True):
+        """Whether the pointer stays in the window when sent to the screen's corner, as
+        it does while the game has the mouse (an absolute move is no motion for it).
+        A pointer that got out is put back in the window, where a desktop without a
+        window manager gives the focus."""
+        left, top, width, height = self.geometry()
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        x, y = self.pointer()
+        if left <= x < left + width and top <= y < top + height:
+            return True
+        if put_back:
+            self.x.run(["xdotool", "mousemove", "--window", self.window, "160", "100"])
+        return False
+
+    def window_exists(self):
+        return self.x.run(["xwininfo", "-id", self.window], check=False).returncode == 0
+
+    def stdout(self):
+        with open(self.out_path) as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.err_path) as f:
+            return f.read()
+
+    # What the game read.
+    def demo(self):
+        return Demo.read(self.recording)
+
+    def frames(self):
+        return len(self.demo().frames)
+
+    def wait_frames(self, count, what=None):
+        """Waits until the recording holds `count` frames; returns the demo."""
+        return wait_for(lambda: (lambda d: d if len(d.frames) >= count else None)(self.demo()),
+                        what or "%d frames" % count)
+
+    def grab_with_frames(self):
+        """A picture, and the frames it can be the picture of (see frame_showing), the
+        likeliest first. The window shows a frame some refreshes old at most, but the X
+        server may draw it later still when it is busy."""
+        before = self.frames()
+        picture = self.grab()
+        after = self.frames()
+        candidates = range(max(0, before - STALE_FRAMES), after + 2)
+        return picture, sorted(candidates, key=lambda frames: abs(frames - before))
+
+    def frame_of(self, picture, candidates):
+        return frame_showing(picture, self.demo(), candidates, self.cwd)
+
+    # Input, as the desktop delivers it.
+    def key(self, *keys):
+        """Presses and releases each key or chord (xdotool's names, "ctrl+c")."""
+        sent = self.x.run(["xdotool", "key", "--window", self.window] + list(keys), check=False)
+        if sent.returncode != 0:
+            # A key that ends the game finds the window gone before it is released; held
+            # down on the server, it would spoil every key the next game gets.
+            held = sorted({part for chord in keys for part in chord.split("+")})
+            self.x.run(["xdotool", "keyup"] + held, check=False)
+
+    def move(self, dx, dy, step=50):
+        """Relative motion in device counts, in steps of at most `step`."""
+        while dx or dy:
+            sx = max(-step, min(step, dx))
+            sy = max(-step, min(step, dy))
+            self.x.run(["xdotool", "mousemove_relative", "--", str(sx), str(sy)])
+            dx, dy = dx - sx, dy - sy
+
+    def move_and_wait(self, dx, dy):
+        """Moves and waits until the game has read all of the motion."""
+        start = self.frames()
+        target = tuple(a + b for a, b in zip(self.demo().motion(), (dx, dy)))
+        self.move(dx, dy)
+        wait_for(lambda: self.demo().motion() == target, "the game to read %+d, %+d" % (dx, dy))
+        return start
+
+    def button_down(self):
+        """Presses the left button and waits until a frame has read it held."""
+        start = self.frames()
+        self.x.run(["xdotool", "mousedown", "1"])
+        return wait_for(lambda: next((start + i for i, f in enumerate(self.demo().frames[start:])
+                                      if f[3] & 1), None), "a frame to read the button")
+
+    def button_up(self):
+        start = self.frames()
+        self.x.run(["xdotool", "mouseup", "1"])
+        return wait_for(lambda: next((start + i for i, f in enumerate(self.demo().frames[start:])
+                                      if not f[3] & 1), None), "a frame to read the release")
+
+    def click(self):
+        self.button_down()
+        self.button_up()
+
+    def wait_exit(self, timeout_s=TIMEOUT_S):
+        return self.process.wait(timeout=timeout_s)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()

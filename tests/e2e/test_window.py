@@ -1,0 +1,317 @@
+"""The game in a real window on a real (virtual) X server, played with real input
+events, judged by what a person would see and by what the game recorded.
+
+Most checks are exact: at --scale 1 --square-pixels the window shows the game's 320 x
+200 picture pixel for pixel, so a window picture must equal, byte for byte, the
+picture a headless replay of the session's own recording gives after some frame.
+"""
+
+import math
+import os
+import signal
+import time
+import unittest
+
+from brombel_e2e import (CENTRE, CLOSE_WINDOW, CREDITS, KEY_D, KEY_ESC, PLAYFIELD_TOP,
+                         SHIP_RED, SHOT_YELLOW, SOURCE_DIR, Demo, Picture,
+                         XServerTestCase, palette_of, replay, run_headless, wait_for)
+
+START_BOX = (124, 79, 195, 122)  # the ship's red at the start: wing tips, fin apex, keel
+PROMPTLY_S = 2.0  # an end asked for is over by then
+
+
+def assert_shows_game(test, game, picture, candidates):
+    """The picture is exactly the game's after some frame of its recording."""
+    frames = game.frame_of(picture, candidates)
+    test.assertIsNotNone(frames, "the window shows a picture no frame %s of the recording gives"
+                         % sorted(candidates))
+    return frames
+
+
+def settled_picture(test, game):
+    """A picture from after every input the game has read so far, and its frame."""
+    game.wait_frames(game.frames() + 3)
+    picture, candidates = game.grab_with_frames()
+    return picture, assert_shows_game(test, game, picture, candidates)
+
+
+def without_stars(picture):
+    """The picture with every grey of the play field (the stars' ramp) made black."""
+    rgb = bytearray(picture.rgb)
+    for i in range(3 * picture.width * PLAYFIELD_TOP, len(rgb), 3):
+        if rgb[i] == rgb[i + 1] == rgb[i + 2]:
+            rgb[i:i + 3] = b"\0\0\0"
+    return Picture(picture.width, picture.height, rgb)
+
+
+def processes_in(directory):
+    """Processes whose working directory is `directory`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink("/proc/%s/cwd" % pid) == directory:
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+class PictureTest(XServerTestCase):
+    """What the window shows: the start, the ship under the mouse, the shots."""
+
+    def test_the_banner_the_logo_and_the_ship_are_in_their_places_at_start(self):
+        game = self.start_game()
+        picture, candidates = game.grab_with_frames()
+        self.assertEqual((picture.width, picture.height), (320, 200))
+        assert_shows_game(self, game, picture, candidates)
+        for apex_and_wing_tips in [(160, 79), (124, 108), (195, 108)]:
+            self.assertEqual(picture.pixel(*apex_and_wing_tips), SHIP_RED, apex_and_wing_tips)
+        self.assertEqual(picture.box(SHIP_RED, top=PLAYFIELD_TOP), START_BOX)
+
+        # The logo: the raw file's pixels in the top left corner, 255 letting black through.
+        start = run_headless(["--frames", "1", "--dump", "start.bin"], game.cwd)
+        self.assertEqual(start.returncode, 0, start.stderr)
+        with open(os.path.join(game.cwd, "start.bin"), "rb") as f:
+            dump = f.read()
+        with open(os.path.join(SOURCE_DIR, "rawfiler", "brombel.raw"), "rb") as f:
+            raw = f.read()
+        self.assertEqual((raw[0], raw[1]), (32, 11))
+        colours = palette_of(dump)
+        for y in range(11):
+            for x in range(32):
+                index = raw[2 + 32 * y + x]
+                expected = colours[index] if index != 255 else (0, 0, 0)
+                self.assertEqual(picture.pixel(x, y), expected, (x, y))
+        # The banner: white text in the top character row after the logo and five blanks,
+        # and above the play field all is as the game drew it headless, pixel for pixel.
+        banner = [x for x, y in picture.where((255, 255, 255)) if y < 8 and x >= 32]
+        self.assertGreater(len(banner), 100)
+        self.assertGreaterEqual(min(banner), 40)
+        self.assertEqual(picture.rows(0, PLAYFIELD_TOP - 1),
+                         Picture.from_dump(dump).rows(0, PLAYFIELD_TOP - 1))
+
+    def test_the_ship_follows_the_mouse_and_stops_at_its_bounds(self):
+        game = self.start_game()
+        box = START_BOX
+        sent = [0, 0]
+        # Each way in turn: the red moves that way only. 0.01 units a count, so 300
+        # counts are 3 units, some 43 pixels at the wing tips' depth.
+        for name, (dx, dy), moved in [
+                ("right", (300, 0), lambda a, b: b[0] > a[0] and b[2] > a[2]),
+                ("left", (-300, 0), lambda a, b: b[0] < a[0] and b[2] < a[2]),
+                ("up", (0, -200), lambda a, b: b[1] < a[1] and b[3] < a[3]),
+                ("down", (0, 200), lambda a, b: b[1] > a[1] and b[3] > a[3])]:
+            with self.subTest(name):
+                game.move_and_wait(dx, dy)
+                sent = [sent[0] + dx, sent[1] + dy]
+                picture, _ = settled_picture(self, game)
+                new_box = picture.box(SHIP_RED, top=PLAYFIELD_TOP)
+                self.assertTrue(moved(box, new_box), "%s: %s -> %s" % (name, box, new_box))
+                still = (1, 3) if dx else (0, 2)  # the edges across the motion stay put
+                self.assertEqual([new_box[i] for i in still], [box[i] for i in still])
+                box = new_box
+        # Into each bound, then further: the ship stops there, whatever more comes.
+        for name, (dx, dy), edge, at in [("right bound", (2000, 0), 2, 309),
+                                         ("left bound", (-4000, 0), 0, 10),
+                                         ("top bound", (0, -1000), 1, 22),
+                                         ("bottom bound", (0, 2000), 3, 179)]:
+            with self.subTest(name):
+                game.move_and_wait(dx, dy)
+                sent = [sent[0] + dx, sent[1] + dy]
+                picture, _ = settled_picture(self, game)
+                at_bound = picture.box(SHIP_RED, top=PLAYFIELD_TOP)
+                self.assertEqual(at_bound[edge], at, "%s: %s" % (name, at_bound))
+                game.move_and_wait(dx // 4, dy // 4)
+                sent = [sent[0] + dx // 4, sent[1] + dy // 4]
+                picture, _ = settled_picture(self, game)
+                self.assertEqual(picture.box(SHIP_RED, top=PLAYFIELD_TOP), at_bound, name)
+        # The motion the game read is the motion sent: counts, not pixels of the desktop.
+        self.assertEqual(game.demo().motion(), tuple(sent))
+
+    def test_a_click_fires_one_shot_to_the_centre_and_a_held_button_no_second(self):
+        game = self.start_game()
+        pressed = game.button_down()
+        # The shot flies 3 units a frame from 6 in front of the ship to 255: 163 frames.
+        sightings = []
+        while game.frames() < pressed + 200:
+            shots = game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP)
+            self.assertLessEqual(len(shots), 1, shots)
+            sightings += shots
+        demo = game.demo()
+        self.assertTrue(all(f[3] & 1 for f in demo.frames[pressed:pressed + 200]),
+                        "the button was held all along")
+        self.assertGreaterEqual(len(set(sightings)), 2, sightings)
+        distances = [math.dist(point, CENTRE) for point in sightings]
+        self.assertEqual(distances, sorted(distances, reverse=True), sightings)
+        self.assertLess(distances[-1], 2)
+        # Its course run, still held: no shot at all.
+        picture, _ = settled_picture(self, game)
+        self.assertEqual(picture.where(SHOT_YELLOW, top=PLAYFIELD_TOP), [])
+
+        game.button_up()
+        game.button_down()  # a new press, a new shot
+        wait_for(lambda: game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP), "a second shot")
+
+
+class KeysTest(XServerTestCase):
+    """The keys: D for the stars, Esc for the end."""
+
+    def test_d_toggles_the_stars_jitter_and_a_second_d_turns_it_off(self):
+        game = self.start_game()
+        game.move_and_wait(120, 40)
+        for presses in (1, 2):
+            game.key("d")
+            wait_for(lambda: game.demo().keys().count(KEY_D) == presses, "the game to read D")
+            game.wait_frames(game.frames() + 40)  # long enough for the stars to wander
+        picture, frames = settled_picture(self, game)
+        demo = game.demo()
+        d_frames = [i for i, f in enumerate(demo.frames) if f[0] == KEY_D]
+        self.assertEqual(len(d_frames), 2)
+        # Played without both presses, or without the second, the same input gives other
+        # stars (but for the D the runs are the same), and nothing else changes.
+        for name, dropped in [("no D", d_frames), ("no second D", d_frames[1:])]:
+            with self.subTest(name):
+                frames_then = [(0,) + f[1:] if i in dropped else f
+                               for i, f in enumerate(demo.frames)]
+                other = replay(Demo(demo.time_s, frames_then), frames, game.cwd)
+                self.assertNotEqual(other, picture)
+                self.assertEqual(without_stars(other), without_stars(picture))
+
+    def test_esc_ends_the_game_with_the_credits_and_the_recording_kept(self):
+        game = self.start_game()
+        game.move_and_wait(60, 20)
+        picture, candidates = game.grab_with_frames()
+        game.key("Escape")
+        self.assertEqual(game.wait_exit(), 0, game.stderr())
+        self.assertEqual(game.stdout(), CREDITS)
+        self.assertFalse(game.window_exists())
+        demo = game.demo()
+        self.assertEqual(demo.frames[-1][0], KEY_ESC)
+        assert_shows_game(self, game, picture, candidates)
+        # Played again, the recording ends the same way: with Esc, with the credits.
+        again = run_headless(["--play", game.recording], game.cwd)
+        self.assertEqual((again.returncode, again.stdout), (0, CREDITS), again.stderr)
+
+    def test_without_a_mouse_the_ship_waits_in_the_middle_and_the_keys_work(self):
+        game = self.start_game()
+        game.wait_frames(100)
+        game.key("d")
+        wait_for(lambda: KEY_D in game.demo().keys(), "the game to read D")
+        picture, _ = settled_picture(self, game)
+        self.assertEqual(picture.box(SHIP_RED, top=PLAYFIELD_TOP), START_BOX)
+        game.key("Escape")
+        self.assertEqual(game.wait_exit(), 0, game.stderr())
+        self.assertEqual(game.stdout(), CREDITS)
+        self.assertEqual({f[1:] for f in game.demo().frames}, {(0, 0, 0)})
+
+class EndsTest(XServerTestCase):
+    """Closing the window, Ctrl+C and SIGTERM end the run at once, without the credits,
+    and leave the recording with every frame played."""
+
+    def test_each_way_out_ends_promptly_and_keeps_the_recording(self):
+        # The way out, the exit status, and how the recording's replay ends: a break is
+        # kept in the recording as its ^C, the others end with the last frame played.
+        ends = [
+            ("window closed", lambda game: game.x.run([CLOSE_WINDOW, game.window]), 0, 0),
+            ("Ctrl+C", lambda game: game.key("ctrl+c"), 130, 130),
+            ("SIGTERM", lambda game: game.process.send_signal(signal.SIGTERM), 143, 0),
+        ]
+        self.assertTrue(CLOSE_WINDOW and os.access(CLOSE_WINDOW, os.X_OK), "no close_window")
+        for name, end, status, replayed in ends:
+            with self.subTest(name):
+                game = self.start_game()
+                game.move_and_wait(-80, 30)
+                game.click()
+                picture, candidates = game.grab_with_frames()
+                asked = time.monotonic()
+                end(game)
+                self.assertEqual(game.wait_exit(), status, game.stderr())
+                self.assertLess(time.monotonic() - asked, PROMPTLY_S)
+                self.assertEqual(game.stdout(), "", "no credits after a break")
+                self.assertEqual(game.stderr(), "")
+                self.assertFalse(game.window_exists())
+                self.assertEqual(processes_in(game.cwd), [])
+                # Every frame up to the last picture seen is in the file, whole lines only.
+                with open(game.recording) as f:
+                    self.assertTrue(f.read().endswith("\n"))
+                shown = assert_shows_game(self, game, picture, candidates)
+                self.assertGreaterEqual(len(game.demo().frames), shown)
+                again = run_headless(["--play", game.recording], game.cwd)
+                self.assertEqual(again.returncode, replayed, again.stderr)
+
+
+class DesktopTest(XServerTestCase):
+    """With a window manager: fullscreen and back, the mouse let go and taken back."""
+
+    WINDOW_MANAGER = True
+
+    def test_alt_enter_toggles_fullscreen_without_disturbing_the_game(self):
+        game = self.start_game()
+        game.move_and_wait(100, 60)
+        before, _ = settled_picture(self, game)
+        box = before.box(SHIP_RED, top=PLAYFIELD_TOP)
+        screen = tuple(int(v) for v in game.x.run(
+            ["xdotool", "getdisplaygeometry"]).stdout.split())
+        toggled = game.frames()
+
+        def state():
+            return game.x.run(["xprop", "-id", game.window, "_NET_WM_STATE"]).stdout
+
+        game.key("alt+Return")
+        wait_for(lambda: game.geometry()[2:] == screen and "FULLSCREEN" in state(),
+                 "the window to fill the screen")
+        game.wait_frames(game.frames() + 5)
+        full = wait_for(lambda: (lambda p: p if p.where(SHIP_RED) else None)(game.grab()),
+                        "the picture in fullscreen")
+        self.assertEqual((full.width, full.height), screen)
+        self.assertTrue(full.where((255, 255, 255)), "the banner")
+
+        game.key("alt+Return")
+        wait_for(lambda: game.geometry()[2:] == (320, 200) and "FULLSCREEN" not in state(),
+                 "the window to come back")
+        after, _ = settled_picture(self, game)
+        self.assertEqual(after.box(SHIP_RED, top=PLAYFIELD_TOP), box)
+        # The game ran on all the while and read nothing of it: no key, no motion, no click.
+        demo = game.demo()
+        self.assertGreater(len(demo.frames), toggled + 10)
+        self.assertEqual({f for f in demo.frames[toggled:]}, {(0, 0, 0, 0)})
+        # And the mouse is still the ship's.
+        game.move_and_wait(50, 0)
+        moved, _ = settled_picture(self, game)
+        self.assertGreater(moved.box(SHIP_RED, top=PLAYFIELD_TOP)[0], box[0])
+
+    def test_ctrl_f10_releases_the_mouse_and_a_click_captures_it_without_firing(self):
+        # Under a window manager, as on a desktop, the window keeps the focus wherever
+        # the pointer goes: what lets the mouse go is the key alone.
+        game = self.start_game()
+
+        def confined():
+            return game.pointer_confined(put_back=False)
+
+        self.assertTrue(confined(), "captured, the pointer stays in the window")
+        game.key("ctrl+F10")
+        wait_for(lambda: not confined(), "the pointer to be let go")
+        released = game.frames()
+        game.move(200, 100)  # the desktop's pointer now, not the ship
+        game.wait_frames(released + 20)
+        self.assertEqual(game.demo().motion(released), (0, 0))
+
+        # A click in the window takes the mouse back; that click is not a shot.
+        game.x.run(["xdotool", "mousemove", "--window", game.window, "160", "150"])
+        game.x.run(["xdotool", "mousedown", "1"])
+        wait_for(confined, "the pointer to be captured")
+        game.wait_frames(game.frames() + 10)
+        game.x.run(["xdotool", "mouseup", "1"])
+        game.wait_frames(game.frames() + 10)
+        demo = game.demo()
+        self.assertTrue(all(f[3] == 0 for f in demo.frames), "the capturing click fired")
+        self.assertEqual(game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP), [])
+        # Captured again: the ship follows and the button fires. (Off by 100 counts the
+        # shot would fly behind the ship's own lines at column 160, and not be seen.)
+        game.move_and_wait(250, 0)
+        game.click()
+        wait_for(lambda: game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP), "a shot")
+
+
+if __name__ == "__main__":
+    unittest.main()
