@@ -28,14 +28,14 @@ enum class Id {
   kFrameStats,
 };
 
-struct OptionSpec {
+struct OptionInfo {
   std::string_view name;   // without the leading dashes
   std::string_view value;  // what the value is, for messages and the usage; empty for a flag
   std::string_view description;
   Id id;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"help", "", "show this text and exit (also -h)", Id::kHelp},
     {"headless", "", "run without a window; needs --play or --frames", Id::kHeadless},
     {"play", "FILE", "play the demo FILE instead of live input", Id::kPlay},
@@ -54,20 +54,20 @@ constexpr OptionSpec kOptions[] = {
     {"frame-stats", "", "print the window's frame timing and start-up", Id::kFrameStats},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const OptionInfo* find_option(std::string_view name) {
+  for (const OptionInfo& info : kOptions) {
+    if (info.name == name) return &info;
   }
   return nullptr;
 }
 
-std::string option_label(const OptionSpec& spec) { return "--" + std::string(spec.name); }
+std::string option_label(const OptionInfo& info) { return "--" + std::string(info.name); }
 
 // A decimal integer with nothing around it: an optional '-' (signed types only), digits,
 // and no sign, space or junk beyond that. Out-of-range values, including ones too large
 // for T, are refused against [low, high].
 template <typename T>
-bool parse_integer(const OptionSpec& spec, std::string_view text, T low, T high, T* value,
+bool parse_integer(const OptionInfo& info, std::string_view text, T low, T high, T* value,
                    std::string* error) {
   T parsed{};
   const char* end = text.data() + text.size();
@@ -76,11 +76,11 @@ bool parse_integer(const OptionSpec& spec, std::string_view text, T low, T high,
   bool negative_unsigned = std::is_unsigned_v<T> && text.size() > 1 && text[0] == '-' &&
                            text.find_first_not_of("0123456789", 1) == std::string_view::npos;
   if (!negative_unsigned && (text.empty() || ec == std::errc::invalid_argument || ptr != end)) {
-    *error = option_label(spec) + ": not a decimal integer: '" + std::string(text) + "'";
+    *error = option_label(info) + ": not a decimal integer: '" + std::string(text) + "'";
     return false;
   }
   if (negative_unsigned || ec == std::errc::result_out_of_range || parsed < low || parsed > high) {
-    *error = option_label(spec) + ": " + std::string(text) + " is out of range " +
+    *error = option_label(info) + ": " + std::string(text) + " is out of range " +
              std::to_string(low) + ".." + std::to_string(high);
     return false;
   }
@@ -88,16 +88,16 @@ bool parse_integer(const OptionSpec& spec, std::string_view text, T low, T high,
   return true;
 }
 
-bool apply(const OptionSpec& spec, std::string_view value, Options* options, std::string* error) {
+bool apply(const OptionInfo& info, std::string_view value, Options* options, std::string* error) {
   auto path = [&](std::optional<std::string>* target) {
     if (value.empty()) {
-      *error = option_label(spec) + ": the file name is empty";
+      *error = option_label(info) + ": the file name is empty";
       return false;
     }
     *target = std::string(value);
     return true;
   };
-  switch (spec.id) {
+  switch (info.id) {
     case Id::kHelp:
       options->help = true;
       return true;
@@ -125,7 +125,7 @@ bool apply(const OptionSpec& spec, std::string_view value, Options* options, std
       return path(&options->gif_path);
     case Id::kTime: {
       int64_t seconds = 0;
-      if (!parse_integer<int64_t>(spec, value, std::numeric_limits<int64_t>::min(),
+      if (!parse_integer<int64_t>(info, value, std::numeric_limits<int64_t>::min(),
                                   std::numeric_limits<int64_t>::max(), &seconds, error)) {
         return false;
       }
@@ -134,7 +134,7 @@ bool apply(const OptionSpec& spec, std::string_view value, Options* options, std
     }
     case Id::kFrames: {
       uint64_t frames = 0;
-      if (!parse_integer<uint64_t>(spec, value, 0, std::numeric_limits<uint64_t>::max(), &frames,
+      if (!parse_integer<uint64_t>(info, value, 0, std::numeric_limits<uint64_t>::max(), &frames,
                                    error)) {
         return false;
       }
@@ -142,16 +142,16 @@ bool apply(const OptionSpec& spec, std::string_view value, Options* options, std
       return true;
     }
     case Id::kScale:
-      return parse_integer<int>(spec, value, 1, 16, &options->scale, error);
+      return parse_integer<int>(info, value, 1, 16, &options->scale, error);
     case Id::kSensitivity:
-      return parse_integer<int>(spec, value, 1, 1000, &options->sensitivity_percent, error);
+      return parse_integer<int>(info, value, 1, 1000, &options->sensitivity_percent, error);
     case Id::kRenderer:
       if (value == "software") {
         options->renderer = Renderer::kSoftware;
       } else if (value == "sdl") {
         options->renderer = Renderer::kSdl;
       } else {
-        *error = option_label(spec) + ": unknown renderer '" + std::string(value) +
+        *error = option_label(info) + ": unknown renderer '" + std::string(value) +
                  "' (expected software or sdl)";
         return false;
       }
@@ -181,29 +181,29 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
     std::string_view body = arg.substr(2);
     size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    const OptionSpec* spec = find_option(name);
-    if (spec == nullptr) return refuse("unknown option '--" + std::string(name) + "'");
+    const OptionInfo* info = find_option(name);
+    if (info == nullptr) return refuse("unknown option '--" + std::string(name) + "'");
 
     std::string_view value;
-    if (spec->value.empty()) {
+    if (info->value.empty()) {
       if (equals != std::string_view::npos) {
-        return refuse(option_label(*spec) + " takes no value");
+        return refuse(option_label(*info) + " takes no value");
       }
     } else if (equals != std::string_view::npos) {
       value = body.substr(equals + 1);
     } else {
       if (i + 1 >= argc) {
-        return refuse(option_label(*spec) + " needs a value (" + std::string(spec->value) + ")");
+        return refuse(option_label(*info) + " needs a value (" + std::string(info->value) + ")");
       }
       value = argv[++i];
       // "--record --headless" is far more likely a forgotten file name than a file
       // called "--headless"; such a name can still be given as --record=--headless.
       if (value.starts_with("--")) {
-        return refuse(option_label(*spec) + " needs a value (" + std::string(spec->value) +
+        return refuse(option_label(*info) + " needs a value (" + std::string(info->value) +
                       "), found the option '" + std::string(value) + "'");
       }
     }
-    if (!apply(*spec, value, &options, &error)) return refuse(error);
+    if (!apply(*info, value, &options, &error)) return refuse(error);
   }
 
   if (!options.help && options.headless && !options.play_path.has_value() &&
@@ -231,11 +231,11 @@ std::string usage_text() {
       "\n"
       "Options:\n";
   constexpr size_t kDescriptionColumn = 28;
-  for (const OptionSpec& spec : kOptions) {
-    std::string left = "  --" + std::string(spec.name);
-    if (!spec.value.empty()) left += " " + std::string(spec.value);
+  for (const OptionInfo& info : kOptions) {
+    std::string left = "  --" + std::string(info.name);
+    if (!info.value.empty()) left += " " + std::string(info.value);
     left.append(left.size() < kDescriptionColumn ? kDescriptionColumn - left.size() : 1, ' ');
-    text += left + std::string(spec.description) + "\n";
+    text += left + std::string(info.description) + "\n";
   }
   text +=
       "\nA value may also be given as --OPTION=VALUE. When an option is repeated, the\n"
