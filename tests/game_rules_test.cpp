@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "src/MAIN.h"
+#include "tests/support/screen.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -26,7 +27,7 @@ namespace {
 using Pixel = std::pair<int, int>;
 using Screen = std::array<uint8_t, pc::kVgaWindowBytes>;
 
-int offset_of(int x, int y) { return (320 * y + x) & 0xFFFF; }
+using test::offset_of;
 
 // Keeps the credits off the test's output.
 class QuietConsole {

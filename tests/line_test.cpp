@@ -10,13 +10,14 @@
 
 #include "platform/machine.h"
 #include "src/GFX.h"
+#include "tests/support/screen.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
 
 using Pixel = std::pair<int, int>;
 
-int offset_of(int x, int y) { return (320 * y + x) & 0xFFFF; }
+using test::offset_of;
 
 class LineTest : public ::testing::Test {
  protected:
@@ -28,12 +29,8 @@ class LineTest : public ::testing::Test {
     return found;
   }
   std::set<int> drawn() const {
-    std::set<int> found;
-    const auto& memory = pc::machine().vga_memory;
-    for (int offset = 0; offset < pc::kVgaWindowBytes; ++offset) {
-      if (memory[offset] != 0) found.insert(offset);
-    }
-    return found;
+    std::vector<int> found = test::nonzero_offsets();
+    return std::set<int>(found.begin(), found.end());
   }
 
   test::ScriptedHost host;

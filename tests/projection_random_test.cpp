@@ -10,11 +10,12 @@
 #include "platform/services.h"
 #include "src/GFX.h"
 #include "src/MAIN.h"
+#include "tests/support/screen.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
 
-int offset_of(int x, int y) { return (320 * y + x) & 0xFFFF; }
+using test::offset_of;
 
 class Projection : public ::testing::Test {
  protected:
@@ -23,14 +24,7 @@ class Projection : public ::testing::Test {
   uint8_t& at(int x, int y) { return pc::machine().vga_memory[offset_of(x, y)]; }
   uint8_t& at_offset(int offset) { return pc::machine().vga_memory[offset]; }
 
-  std::vector<int> nonzero() const {
-    std::vector<int> found;
-    const auto& memory = pc::machine().vga_memory;
-    for (int offset = 0; offset < pc::kVgaWindowBytes; ++offset) {
-      if (memory[offset] != 0) found.push_back(offset);
-    }
-    return found;
-  }
+  std::vector<int> nonzero() const { return test::nonzero_offsets(); }
 
   // An enemy shrunk to one point, placed so that its next plot() draws at depth z.
   static MyFirstEnemy point_at(float x, float y, float z) {

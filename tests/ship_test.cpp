@@ -11,13 +11,14 @@
 #include "platform/machine.h"
 #include "src/GFX.h"
 #include "src/MAIN.h"
+#include "tests/support/screen.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
 
 using Screen = std::array<uint8_t, pc::kVgaWindowBytes>;
 
-int offset_of(int x, int y) { return (320 * y + x) & 0xFFFF; }
+using test::offset_of;
 
 // Where each model point lands with the ship at (0, 0, -240).
 constexpr int kStartPixels[25][2] = {

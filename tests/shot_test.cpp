@@ -9,13 +9,14 @@
 
 #include "platform/machine.h"
 #include "src/MAIN.h"
+#include "tests/support/screen.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
 
 using Pixel = std::pair<int, int>;
 
-int offset_of(int x, int y) { return (320 * y + x) & 0xFFFF; }
+using test::offset_of;
 
 class Shot : public ::testing::Test {
  protected:

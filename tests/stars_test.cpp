@@ -10,11 +10,12 @@
 #include "platform/machine.h"
 #include "platform/vga.h"
 #include "src/MAIN.h"
+#include "tests/support/screen.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
 
-int offset_of(int x, int y) { return (320 * y + x) & 0xFFFF; }
+using test::offset_of;
 
 class Starfield : public ::testing::Test {
  protected:
@@ -31,14 +32,7 @@ class Starfield : public ::testing::Test {
 
   uint8_t& at(int x, int y) { return pc::machine().vga_memory[offset_of(x, y)]; }
 
-  std::vector<int> nonzero() const {
-    std::vector<int> found;
-    const auto& memory = pc::machine().vga_memory;
-    for (int offset = 0; offset < pc::kVgaWindowBytes; ++offset) {
-      if (memory[offset] != 0) found.push_back(offset);
-    }
-    return found;
-  }
+  std::vector<int> nonzero() const { return test::nonzero_offsets(); }
 
   test::ScriptedHost host;
   std::unique_ptr<stars> field;
