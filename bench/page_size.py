@@ -3,8 +3,8 @@
 
     bench/page_size.py SITE_DIR RESULTS_DIR
 
-Writes RESULTS_DIR/page.rows.json: brombel.wasm and brombel.js together, before any
-compression, in KB of 1,000 bytes (the budget of make web-size). The page is not built
+Writes RESULTS_DIR/page.rows.json: brombel.wasm and brombel.js together, in bytes,
+before any compression, against the budget of make web-size. The page is not built
 here (make web builds it); without it the row says "not built".
 """
 
@@ -12,15 +12,15 @@ import json
 import os
 import sys
 
-BUDGET_KB = 100.0  # make web-size: under 100,000 bytes
+BUDGET_BYTES = 99_999  # make web-size: under 100,000 bytes
 
 
 def main():
     site, results = sys.argv[1], sys.argv[2]
     files = [os.path.join(site, name) for name in ("brombel.wasm", "brombel.js")]
-    row = {"key": "web.wasm_size", "name": "page: .wasm + .js size (make web)", "unit": "KB"}
+    row = {"key": "web.wasm_size", "name": "page: .wasm + .js size (make web)", "unit": "bytes"}
     if all(os.path.isfile(f) for f in files):
-        row.update(value=sum(os.path.getsize(f) for f in files) / 1000.0, max=BUDGET_KB)
+        row.update(value=sum(os.path.getsize(f) for f in files), max=BUDGET_BYTES)
     else:
         row.update(value=None, note="not built")
     with open(os.path.join(results, "page.rows.json"), "w") as f:

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The window host's figures, on an X server of their own (Xvfb).
 
-    bench/window_figures.py BUILD_DIR RESULTS_DIR [--runs N]
+    bench/window_figures.py BUILD_DIR RESULTS_DIR [--runs N]    (N is 5 unless given)
 
 Starts Xvfb on a display number it picks itself (-displayfd), then
-  - runs brombel_present_bench there (the presenters; window/present needs no display),
+  - runs brombel_present_bench there (the presenters; the software path's own work is
+    timed on SDL's dummy driver and needs no display),
   - plays one busy demo of 1,000 frames (about 10 s) in brombel's window, N times on the
     software path and once through SDL's renderer, with --frame-stats; from each run
     it takes the processor time from wait4 (user + system) over the run's wall-clock
@@ -152,7 +153,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
     parser.add_argument("results")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     source = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     brombel = os.path.abspath(os.path.join(args.build, "hosts/brombel"))
@@ -168,7 +169,8 @@ def main():
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
     try:
         if server is None:
-            note = display
+            print(f"window_figures: {display}: the figures on X stay missing", file=sys.stderr)
+            note = "no Xvfb"
             presents = present_figures(bench, env, results)  # the dummy driver's still runs
         else:
             env.update(DISPLAY=display, SDL_VIDEODRIVER="x11")
@@ -189,30 +191,33 @@ def main():
     period_min, period_max = (FRAME_PERIOD_MS[0] + work_ms, FRAME_PERIOD_MS[1] + work_ms)
     x11 = presents.get("window/present_x11", (None, None))
     x11_sdl = presents.get("window/present_x11_sdl", (None, None))
+    whole = presents.get("window/present_whole", (None, None))
+    busy = presents.get("window/present", (None, None))
     rows = [
-        row("window.present", "window: presenting a frame, software path's own work (960x720)",
-            presents.get("window/present", (None, None))[0], "ms", max_=PRESENT_MAX_MS),
-        row("window.present_x11", "window: presenting a frame, whole, Xvfb (software), wall",
-            x11[0], "ms", note=note),
-        row("window.present_x11_cpu", "window: presenting a frame, whole, Xvfb (software), CPU",
-            x11[1], "ms", note=note),
-        row("window.present_x11_sdl", "window: presenting a frame, whole, Xvfb (SDL renderer), wall",
+        row("window.present", "window: presenting a frame, all of it (own work, 960x720)",
+            whole[0], "ms", max_=PRESENT_MAX_MS),
+        row("window.present_busy", "window: presenting a frame of busy play (own work)", busy[0],
+            "ms", max_=PRESENT_MAX_MS),
+        row("window.present_x11", "window: presenting busy play on Xvfb, wall clock", x11[0], "ms",
+            note=note),
+        row("window.present_x11_cpu", "window: the same, processor time", x11[1], "ms", note=note),
+        row("window.present_x11_sdl", "window: the same through SDL's renderer, wall clock",
             x11_sdl[0], "ms", note=note),
-        row("window.cpu_share", "window: CPU share under Xvfb, 10 s of busy play (software)",
+        row("window.cpu_share", "window: CPU share under Xvfb, 10 s of busy play",
             median_of(software, "cpu_share_percent"), "%", max_=CPU_SHARE_MAX_PERCENT),
-        row("window.cpu_share_sdl", "window: CPU share under Xvfb, SDL renderer (GL in software)",
+        row("window.cpu_share_sdl", "window: CPU share, SDL's renderer (GL in software)",
             median_of(renderer, "cpu_share_percent"), "%", note=note),
-        row("window.frame_period", "window: frame period, median (software)",
+        row("window.frame_period", "window: frame period, median",
             median_of(software, "frame_median_ms"), "ms", max_=period_max, min_=period_min),
-        row("window.frame_period_p99", "window: frame period, 99th percentile (software)",
+        row("window.frame_period_p99", "window: frame period, 99th percentile",
             median_of(software, "frame_p99_ms"), "ms", max_=FRAME_P99_MAX_MS),
-        row("window.frame_period_presents", "window: present period, median (software; 1/70 s)",
+        row("window.frame_period_presents", "window: present period, median (1/70 s: 14.29)",
             median_of(software, "present_median_ms"), "ms", note=note),
-        row("window.frame_period_sdl", "window: frame period, median (SDL renderer)",
+        row("window.frame_period_sdl", "window: frame period, median, SDL's renderer",
             median_of(renderer, "frame_median_ms"), "ms", note=note),
-        row("window.frame_period_p99_sdl", "window: frame period, 99th percentile (SDL renderer)",
+        row("window.frame_period_p99_sdl", "window: frame period, 99th percentile, SDL's renderer",
             median_of(renderer, "frame_p99_ms"), "ms", note=note),
-        row("window.startup", "window: start-up, exec to first picture (Xvfb, software)",
+        row("window.startup", "window: start-up, exec to first picture (Xvfb)",
             median_of(software, "startup_ms"), "ms", max_=STARTUP_MAX_MS),
     ]
     with open(os.path.join(results, "window.rows.json"), "w") as f:

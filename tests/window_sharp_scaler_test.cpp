@@ -3,6 +3,7 @@
 // says it wrote covers every pixel that changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -33,6 +34,10 @@ struct Canvas {
         pixels(static_cast<size_t>(pitch) * window_h, kUntouched) {}
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(pixels.data()); }
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * pitch + x]; }
+  bool same_row(const Canvas& other, int y) const {
+    const size_t row = static_cast<size_t>(y) * pitch;
+    return std::equal(pixels.begin() + row, pixels.begin() + row + w, other.pixels.begin() + row);
+  }
   int w, h, pitch;  // pitch in pixels: rows padded, as surfaces may be
   std::vector<uint32_t> pixels;
 };
@@ -113,10 +118,18 @@ TEST(WindowSharpScaler, DrawingTheChangesEndsWhereDrawingWholeDoes) {
         ASSERT_GT(r.h, 0);
       }
       for (int y = 0; y < g.window_h; ++y) {
-        for (int x = 0; x < g.window_w; ++x) {
-          ASSERT_EQ(canvas.at(x, y), whole.at(x, y)) << x << "," << y;
-          if (canvas.at(x, y) != before.at(x, y)) {
-            ASSERT_TRUE(inside(damage, x, y)) << x << "," << y << " changed outside the damage";
+        // Row by row first, pixel by pixel only where a row differs (this runs under
+        // the sanitizers too).
+        if (!canvas.same_row(whole, y)) {
+          for (int x = 0; x < g.window_w; ++x) {
+            ASSERT_EQ(canvas.at(x, y), whole.at(x, y)) << x << "," << y;
+          }
+        }
+        if (!canvas.same_row(before, y)) {
+          for (int x = 0; x < g.window_w; ++x) {
+            if (canvas.at(x, y) != before.at(x, y) && !inside(damage, x, y)) {
+              FAIL() << x << "," << y << " changed outside the damage";
+            }
           }
         }
       }

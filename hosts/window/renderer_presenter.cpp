@@ -44,7 +44,8 @@ class RendererPresenter : public Presenter {
     SDL_RenderClear(renderer_);
     if (shown) {
       const SDL_Rect target{fit.target.x, fit.target.y, fit.target.w, fit.target.h};
-      // Without render targets, one nearest step straight to the rectangle.
+      // Without render targets, or with nothing left for the smooth step, the picture
+      // goes straight to the rectangle with nearest sampling.
       SDL_RenderCopy(renderer_, final_step, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);

@@ -56,19 +56,9 @@ void SharpScaler::find_changes(const uint8_t* now, uint8_t* was, RowChanges* cha
   const auto width = static_cast<size_t>(source_w_);
   changes->count = 0;
   if (std::memcmp(now, was, width) == 0) return;
-  // A word at a time; the changed bytes of a changed word go into the stretches.
-  for (size_t x = 0; x < width; x += kWordBytes) {
-    const size_t n = std::min(kWordBytes, width - x);
-    uint64_t a = 0;
-    uint64_t b = 0;
-    std::memcpy(&a, now + x, n);
-    std::memcpy(&b, was + x, n);
-    if (a == b) continue;
-    size_t begin = x;
-    size_t end = x + n;
+  auto note = [&](size_t begin, size_t end) {
     while (now[begin] == was[begin]) ++begin;
     while (now[end - 1] == was[end - 1]) --end;
-    std::memcpy(was + begin, now + begin, end - begin);
     Span* last = changes->count > 0 ? &changes->spans[changes->count - 1] : nullptr;
     if (last != nullptr &&
         (static_cast<int>(begin) - last->end <= kSpanGap || changes->count == kMaxSpans)) {
@@ -76,6 +66,23 @@ void SharpScaler::find_changes(const uint8_t* now, uint8_t* was, RowChanges* cha
     } else {
       changes->spans[changes->count++] = Span{static_cast<int>(begin), static_cast<int>(end)};
     }
+  };
+  // A word at a time (a fixed-size copy is a register load, not a call); a changed
+  // word is noted and taken over whole.
+  size_t x = 0;
+  for (; x + kWordBytes <= width; x += kWordBytes) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, now + x, kWordBytes);
+    std::memcpy(&b, was + x, kWordBytes);
+    if (a == b) continue;
+    note(x, x + kWordBytes);
+    std::memcpy(was + x, &a, kWordBytes);
+  }
+  for (; x < width; ++x) {
+    if (now[x] == was[x]) continue;
+    note(x, x + 1);
+    was[x] = now[x];
   }
 }
 
@@ -148,11 +155,12 @@ void SharpScaler::prefetch_copies(size_t y, const Columns& columns, const uint8_
   for (size_t next = y + 1; next < row_taps_.size() && row_taps_[next] == tap; ++next) {
     row += pitch_bytes;
     for (int i = 0; i < columns.count; ++i) {
-      const uint8_t* begin = row + static_cast<size_t>(columns.spans[i].begin) * sizeof(uint32_t);
-      const uint8_t* end = row + static_cast<size_t>(columns.spans[i].end) * sizeof(uint32_t);
-      for (const uint8_t* line = begin; line < end + kCacheLineBytes - 1; line += kCacheLineBytes) {
-        __builtin_prefetch(line, 1);
+      const size_t begin = static_cast<size_t>(columns.spans[i].begin) * sizeof(uint32_t);
+      const size_t end = static_cast<size_t>(columns.spans[i].end) * sizeof(uint32_t);
+      for (size_t offset = begin; offset < end; offset += kCacheLineBytes) {
+        __builtin_prefetch(row + offset, 1);
       }
+      __builtin_prefetch(row + end - 1, 1);  // the last line, where the steps passed it
     }
   }
 }
@@ -182,11 +190,14 @@ void SharpScaler::draw_changes(const uint8_t* indices, const ColourPixels& colou
 
   line_rows_[0] = line_rows_[1] = -1;  // the picture is new
   const size_t first_damage = damage != nullptr ? damage->size() : 0;
+  Columns columns;
   for (size_t y = 0; y < row_taps_.size(); ++y) {
     const AxisTap& tap = row_taps_[y];
-    Columns columns;
-    add_readers(row_changes_[static_cast<size_t>(tap.first)], &columns);
-    if (tap.weight != 0) add_readers(row_changes_[static_cast<size_t>(tap.second)], &columns);
+    if (y == 0 || !(row_taps_[y - 1] == tap)) {  // else the same columns as the row above
+      columns.count = 0;
+      add_readers(row_changes_[static_cast<size_t>(tap.first)], &columns);
+      if (tap.weight != 0) add_readers(row_changes_[static_cast<size_t>(tap.second)], &columns);
+    }
     if (columns.count == 0) continue;
 
     auto* out = reinterpret_cast<uint32_t*>(canvas + (static_cast<size_t>(target_.y) + y) *
@@ -216,12 +227,15 @@ void SharpScaler::draw_changes(const uint8_t* indices, const ColourPixels& colou
     const int left = columns.spans[0].begin;
     const int right = columns.spans[columns.count - 1].end;
     const PixelRect written{target_.x + left, target_.y + static_cast<int>(y), right - left, 1};
-    if (damage->size() > first_damage) {
-      PixelRect& last = damage->back();
-      if (last.x == written.x && last.w == written.w && last.y + last.h == written.y) {
-        ++last.h;
-        continue;
-      }
+    // Rows written one under the other make one rectangle, as wide as all of them:
+    // a display takes a few large rectangles far more cheaply than many small ones.
+    if (damage->size() > first_damage && damage->back().y + damage->back().h == written.y) {
+      PixelRect& band = damage->back();
+      const int band_right = std::max(band.x + band.w, written.x + written.w);
+      band.x = std::min(band.x, written.x);
+      band.w = band_right - band.x;
+      ++band.h;
+      continue;
     }
     damage->push_back(written);
   }

@@ -36,7 +36,7 @@ class SharpScaler {
   // differs from the last one drawn: every destination pixel that reads a source pixel
   // that changed (or every pixel, when the colours changed or after plan() or
   // forget()). Appends to `damage` rectangles of the canvas that hold every pixel it
-  // wrote (one or a few a changed line of the picture): nothing outside them changed.
+  // wrote, one for each band of rows it wrote in: nothing outside them changed.
   void draw_changes(const uint8_t* indices, const ColourPixels& colours, uint8_t* canvas,
                     int pitch_bytes, std::vector<PixelRect>* damage);
 

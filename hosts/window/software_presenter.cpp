@@ -50,8 +50,8 @@ class SoftwarePresenter : public Presenter {
       if (whole_) {
         SDL_BlitSurface(staging_, nullptr, surface, nullptr);
       } else {
-        for (SDL_Rect& rect : rects_) {
-          SDL_Rect target = rect;
+        for (const SDL_Rect& rect : rects_) {
+          SDL_Rect target = rect;  // SDL clips it in place
           SDL_BlitSurface(staging_, &rect, surface, &target);
         }
       }

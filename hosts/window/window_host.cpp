@@ -23,6 +23,7 @@ namespace {
 
 constexpr int64_t kNsPerUs = 1'000;
 constexpr int64_t kNsPerMs = 1'000'000;
+constexpr int64_t kPumpIntervalNs = kNsPerMs;
 
 class WindowHost final : public pc::Host, private FramePacer::Hooks {
  public:
@@ -52,7 +53,7 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
     if (stats_ != nullptr) stats_->key_test(clock_.now_ns());
     machine_ = &machine;
     live_ = !session_.begin_frame(machine) && !session_.playing();
-    pump_events();
+    pump_events_now();
     if (pacer_.due(clock_.now_ns())) present_now();
   }
 
@@ -60,7 +61,7 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
     machine_ = &machine;
     if (!live_) return;  // a demo's frame reads what it recorded, waiting or not
     for (;;) {
-      pump_events();
+      pump_events_now();
       if (machine.keyboard.waiting() || machine.pending_break.has_value()) return;
       if (std::optional<pc::EndReason> reason = take_signal()) {
         machine.request_break(*reason);
@@ -101,7 +102,14 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   // FramePacer::Hooks
   int64_t now_ns() override { return clock_.now_ns(); }
   void sleep_until_ns(int64_t deadline_ns) override { clock_.sleep_until_ns(deadline_ns); }
+  // Events come at the desktop's pace: a pump within a millisecond of the last one
+  // (the mouse queries right after the key test, a wait begun right after them) finds
+  // next to nothing, and costs a round of calls into the display's library all the same.
   void pump_events() override {
+    if (clock_.now_ns() - pumped_ns_ >= kPumpIntervalNs) pump_events_now();
+  }
+  void pump_events_now() {
+    pumped_ns_ = clock_.now_ns();
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) handle_event(event);
   }
@@ -238,6 +246,8 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   KeyTranslator keys_;
   MouseCapture mouse_;
   bool live_ = true;  // this frame's input comes from the desktop, not a demo
+  // When the events were last taken in.
+  int64_t pumped_ns_ = -kPumpIntervalNs;
 };
 
 }  // namespace
