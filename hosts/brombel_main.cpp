@@ -1,6 +1,7 @@
 // The brombel program: reads the host's options, builds the PC and a host to put it
 // on, and runs the game.
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -98,6 +99,12 @@ int main(int argc, char** argv) {
   std::optional<pc::EndReason> end = host::run_game(*pc_host, session);
 
   int status = host::exit_status_for(end);
+  if (recorder.error_number() != 0) {
+    std::fprintf(stderr,
+                 "brombel: cannot write '%s': %s; the recording ends at the last whole frame\n",
+                 options.record_path->c_str(), std::strerror(recorder.error_number()));
+    status = 1;
+  }
   // However the run ended, the GIF gets its last picture and its end.
   if (gif.is_open() && !gif.close(&error)) {
     std::fprintf(stderr, "brombel: %s\n", error.c_str());

@@ -286,6 +286,7 @@ TEST(DemoRecorderTest, AFullDiskLeavesTheFramesBeforeItAndNoGap) {
   }
   recorder.write({1, 2, 3, 4});
   recorder.close();
+  EXPECT_EQ(recorder.error_number(), EFBIG) << "the run must be able to say the file is short";
 
   std::string text = read_file(path);
   EXPECT_EQ(text, kept);

@@ -280,6 +280,7 @@ void DemoRecorder::write(const pc::FrameReadings& frame) {
     written_ += static_cast<int64_t>(size);
   } else {
     failed_ = true;
+    error_number_ = errno;
     (void)::ftruncate(fd_, written_);
   }
 }

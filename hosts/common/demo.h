@@ -46,11 +46,15 @@ class DemoRecorder {
   void write(const pc::FrameReadings& frame);
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // Why recording stopped early (an errno), or 0 while every frame reached the file;
+  // kept after close(), so that the run can say so at its end.
+  int error_number() const { return error_number_; }
 
  private:
   int fd_ = -1;
   int64_t written_ = 0;  // bytes of whole lines in the file
   bool failed_ = false;  // a write failed: the file ends at the last whole line
+  int error_number_ = 0;
 };
 
 }  // namespace host

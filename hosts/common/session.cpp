@@ -16,6 +16,8 @@ void install_signal_handlers() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A file-size limit then shows as a failed write that the run reports, not a kill.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::optional<pc::EndReason> take_signal() {
