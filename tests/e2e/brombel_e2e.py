@@ -286,6 +286,10 @@ class XServer:
         self.env.pop("WAYLAND_DISPLAY", None)
         if window_manager:
             require_tools("openbox")
+            # On a fresh machine openbox's first start builds the font cache, which can
+            # hold up the first window it manages for longer than a test waits.
+            if shutil.which("fc-cache"):
+                subprocess.run(["fc-cache"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.processes.append(subprocess.Popen(
                 ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL))
@@ -365,7 +369,8 @@ class Game:
             raise
 
     def _wait_until_playing(self, record):
-        self.window = wait_for(self._find_window, "the game's window")
+        # The first window on a fresh machine may wait on caches being built: more time.
+        self.window = wait_for(self._find_window, "the game's window", timeout_s=3 * TIMEOUT_S)
         # The window is up once it shows the game's first picture, and the game's once
         # it has the focus and has captured the mouse (a desktop may take its time).
         wait_for(lambda: self.grab().pixel(160, 79) == SHIP_RED, "the first picture")
