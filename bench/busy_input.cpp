@@ -44,4 +44,12 @@ bool write_busy_demo(const std::string& path, uint64_t frames, int64_t time_s) {
   return std::fclose(file) == 0;
 }
 
+void BusyHost::feed_busy(pc::Machine& machine, uint64_t frame) {
+  pc::FrameReadings input = busy_frame(frame);
+  machine.keyboard.clear();
+  if (input.key != 0) machine.keyboard.push(pc::KeyStroke{input.key, 0});
+  machine.mouse.set_motion(input.dx, input.dy);
+  machine.mouse.set_buttons(input.buttons);
+}
+
 }  // namespace bench

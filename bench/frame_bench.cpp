@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Feeds the busy session and notes how long each frame took, key test to key test.
-class FrameTimingHost : public pc::Host {
+class FrameTimingHost : public bench::BusyHost {
  public:
   explicit FrameTimingHost(std::vector<double>* frame_ns) : frame_ns_(frame_ns) {}
 
@@ -31,27 +31,12 @@ class FrameTimingHost : public pc::Host {
     }
     if (frame == frame_ns_->size()) throw pc::RunEnd{pc::EndReason::kFrameLimit};
     started_ = now;
-    pc::FrameReadings input = bench::busy_frame(frame);
-    machine.keyboard.clear();
-    if (input.key != 0) machine.keyboard.push(pc::KeyStroke{input.key, 0});
-    machine.mouse.set_motion(input.dx, input.dy);
-    machine.mouse.set_buttons(input.buttons);
-  }
-  void mouse_query(pc::Machine& machine) override { (void)machine; }
-  uint64_t now_us() override { return clock_us_; }
-  void delay_ms(pc::Machine& machine, uint32_t ms) override {
-    (void)machine;
-    clock_us_ += static_cast<uint64_t>(ms) * 1000;
-  }
-  void idle_until_us(pc::Machine& machine, uint64_t until_us) override {
-    (void)machine;
-    clock_us_ = std::max(clock_us_, until_us);
+    feed_busy(machine, frame);
   }
 
  private:
   std::vector<double>* frame_ns_;
   Clock::time_point started_;
-  uint64_t clock_us_ = 0;
 };
 
 double percentile(std::vector<double> values, double fraction) {

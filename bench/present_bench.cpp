@@ -43,7 +43,7 @@ void Repeated(benchmark::internal::Benchmark* b) { b->Repetitions(5)->ReportAggr
 
 // Plays the busy session, keeping the picture at each key test after the first
 // kSkipFrames; the wait is virtual.
-class RecordingHost : public pc::Host {
+class RecordingHost : public bench::BusyHost {
  public:
   explicit RecordingHost(std::vector<Picture>* pictures) : pictures_(pictures) {}
 
@@ -51,26 +51,11 @@ class RecordingHost : public pc::Host {
     uint64_t frame = machine.frames_begun;
     if (frame >= kSkipFrames) pictures_->push_back(machine.vga_memory);
     if (pictures_->size() == kKeptFrames) throw pc::RunEnd{pc::EndReason::kFrameLimit};
-    pc::FrameReadings input = bench::busy_frame(frame);
-    machine.keyboard.clear();
-    if (input.key != 0) machine.keyboard.push(pc::KeyStroke{input.key, 0});
-    machine.mouse.set_motion(input.dx, input.dy);
-    machine.mouse.set_buttons(input.buttons);
-  }
-  void mouse_query(pc::Machine& machine) override { (void)machine; }
-  uint64_t now_us() override { return clock_us_; }
-  void delay_ms(pc::Machine& machine, uint32_t ms) override {
-    (void)machine;
-    clock_us_ += static_cast<uint64_t>(ms) * 1000;
-  }
-  void idle_until_us(pc::Machine& machine, uint64_t until_us) override {
-    (void)machine;
-    clock_us_ = std::max(clock_us_, until_us);
+    feed_busy(machine, frame);
   }
 
  private:
   std::vector<Picture>* pictures_;
-  uint64_t clock_us_ = 0;
 };
 
 // The pictures of busy play; the machine is left as the game left it (mode 13h, its

@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_files.h"
 
 namespace host {
 namespace {
 
+using test::FileSizeLimit;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
@@ -74,30 +76,6 @@ bool decode_png(const std::string& path, DecodedPng* out) {
   std::fclose(file);
   return true;
 }
-
-// A file size limit stands in for a full disk: writes past it fail with EFBIG.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;  // else the kernel ends the process at the limit
-    sigaction(SIGXFSZ, &ignore, &old_action_);
-    getrlimit(RLIMIT_FSIZE, &old_limit_);
-    rlimit limit = old_limit_;
-    limit.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    if (active_) setrlimit(RLIMIT_FSIZE, &old_limit_);
-    sigaction(SIGXFSZ, &old_action_, nullptr);
-  }
-  bool active() const { return active_; }
-
- private:
-  struct sigaction old_action_ {};
-  rlimit old_limit_{};
-  bool active_ = false;
-};
 
 class PictureTest : public testing::Test {
  protected:
