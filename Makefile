@@ -1,11 +1,21 @@
 # The two commands a newcomer needs:  make run  and  make test.
+# Every build is a preset of CMakePresets.json (cmake --list-presets), in build/PRESET.
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Where make run keeps its build's output, shown only when the build fails.
+RUN_LOG := build/$(PRESET)-run.log
 
-.PHONY: run test test-sanitize build deps deps-test clean format
+.PHONY: run test test-sanitize build plain-release deps deps-test deps-format clean format format-check
 
-run: build
+# Only the game, and quietly: the build's output is kept and shown only if it fails.
+run: deps
+	@mkdir -p build
+	@echo "Building brombel ($(PRESET))"
+	@{ cmake --preset $(PRESET) && \
+	   cmake --build --preset $(PRESET) -j $(JOBS) --target brombel; } > $(RUN_LOG) 2>&1 || \
+	 { cat $(RUN_LOG) >&2; echo "make run: the build failed (output above, also in $(RUN_LOG))" >&2; \
+	   exit 1; }
 	./$(BUILD_DIR)/hosts/brombel $(ARGS)
 
 test: deps-test
@@ -22,14 +32,28 @@ build: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
+# What a packager types first (no preset), but with warnings as errors: Release's -O3
+# finds warnings that the presets' -O2 and -O0 do not. CI runs it.
+plain-release: deps
+	cmake -S . -B build/plain-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROMBEL_WERROR=ON
+	cmake --build build/plain-release -j $(JOBS)
+
 deps:
 	@scripts/install-deps.sh build
 
 deps-test:
 	@scripts/install-deps.sh test
 
-format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+deps-format:
+	@scripts/install-deps.sh format
+
+# The C++ files git knows, in the style of .clang-format.
+format: deps-format
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+
+# The same files unchanged, or a list of where they differ (CI runs this).
+format-check: deps-format
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

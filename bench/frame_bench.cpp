@@ -23,15 +23,16 @@ class FrameTimingHost : public bench::BusyHost {
  public:
   explicit FrameTimingHost(std::vector<double>* frame_ns) : frame_ns_(frame_ns) {}
 
-  void key_test(pc::Machine& machine) override {
+  std::optional<pc::EndReason> key_test(pc::Machine& machine) override {
     Clock::time_point now = Clock::now();
-    uint64_t frame = machine.frames_begun;  // frames already run
+    uint64_t frame = pc::run().frames_begun;  // frames already run
     if (frame > 0) {
       (*frame_ns_)[frame - 1] = std::chrono::duration<double, std::nano>(now - started_).count();
     }
-    if (frame == frame_ns_->size()) throw pc::RunEnd{pc::EndReason::kFrameLimit};
+    if (frame == frame_ns_->size()) return pc::EndReason::kFrameLimit;
     started_ = now;
     feed_busy(machine, frame);
+    return std::nullopt;
   }
 
  private:
@@ -56,13 +57,12 @@ void GameFrame(benchmark::State& state) {
   for (auto _ : state) {
     FrameTimingHost host(&run);
     pc::reset_machine();
-    pc::Machine& machine = pc::machine();
-    machine.host = &host;
+    pc::begin_run(host);
     try {
       game::main();
     } catch (const pc::RunEnd&) {
     }
-    machine.host = nullptr;
+    pc::end_of_run();
     state.SetIterationTime(percentile(run, 0.5) * 1e-9);
     all.insert(all.end(), run.begin(), run.end());
   }

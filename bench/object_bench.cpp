@@ -12,7 +12,7 @@ namespace {
 void Repeated(benchmark::internal::Benchmark* b) { b->Repetitions(5)->ReportAggregatesOnly(true); }
 
 void power_on_13h() {
-  pc::machine().host = nullptr;
+  pc::end_of_run();
   pc::reset_machine();
   pc::bios_set_video_mode(0x13);
 }

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/busy_input.h"
-#include "hosts/common/options.h"
+#include "hosts/core/options.h"
 #include "hosts/window/presenter.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -47,11 +47,12 @@ class RecordingHost : public bench::BusyHost {
  public:
   explicit RecordingHost(std::vector<Picture>* pictures) : pictures_(pictures) {}
 
-  void key_test(pc::Machine& machine) override {
-    uint64_t frame = machine.frames_begun;
+  std::optional<pc::EndReason> key_test(pc::Machine& machine) override {
+    uint64_t frame = pc::run().frames_begun;
     if (frame >= kSkipFrames) pictures_->push_back(machine.vga_memory);
-    if (pictures_->size() == kKeptFrames) throw pc::RunEnd{pc::EndReason::kFrameLimit};
+    if (pictures_->size() == kKeptFrames) return pc::EndReason::kFrameLimit;
     feed_busy(machine, frame);
+    return std::nullopt;
   }
 
  private:
@@ -66,12 +67,12 @@ const std::vector<Picture>& busy_pictures() {
     kept.reserve(kKeptFrames);
     RecordingHost host(&kept);
     pc::reset_machine();
-    pc::machine().host = &host;
+    pc::begin_run(host);
     try {
       game::main();
     } catch (const pc::RunEnd&) {
     }
-    pc::machine().host = nullptr;
+    pc::end_of_run();
     return kept;
   }();
   return pictures;

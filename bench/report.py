@@ -29,7 +29,7 @@ import sys
 # Figures that other parts of the program will bring, in their places in the table.
 PENDING = [
     ("window.present", "window: presenting a frame"),
-    ("window.cpu_share", "window: CPU share under Xvfb"),
+    ("window.cpu_share", "window: CPU share against SDL alone showing the picture"),
     ("window.frame_period", "window: frame period"),
     ("window.startup", "window: start-up time"),
     ("web.wasm_size", "page: .wasm size"),

@@ -11,8 +11,12 @@ Starts Xvfb on a display number it picks itself (-displayfd), then
     it takes the processor time from wait4 (user + system) over the run's wall-clock
     time, the frame and present periods the host printed, and the time from exec to
     the host's "first picture" line on its standard error,
+  - right after each software run, runs the control (brombel_sdl_control) as long: SDL
+    alone showing the demo's last picture in a window of the same size, 70 times a
+    second; the window's CPU budget is the ratio of the two shares, which a busy
+    machine moves together where it would move either alone,
 and writes RESULTS_DIR/window.rows.json (see bench/report.py). The software path's
-figures are the medians of its N runs.
+figures are the medians of its N runs, the ratio the median of the N pairs' ratios.
 """
 
 import argparse
@@ -20,14 +24,20 @@ import json
 import os
 import re
 import select
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 FRAMES = 1000  # the game waits 10 ms a frame: about 10 s of play
 PRESENT_MAX_MS = 0.3
-CPU_SHARE_MAX_PERCENT = 3.0
+# The game's window against SDL alone showing its picture (about 0.45): presenting
+# only what changed must keep it well under the control's cost, by more than a
+# machine's load can move one run against the next.
+CPU_SHARE_RATIO_MAX = 0.75
+WINDOW_SIZE = (960, 720)  # --scale 3, the window's size when none is asked for
 FRAME_PERIOD_MS = (10.0, 10.6)  # the wait and what it may overrun, before the frame's work
 FRAME_P99_MAX_MS = 12.0
 STARTUP_MAX_MS = 150.0
@@ -69,6 +79,10 @@ def start_xvfb():
 def play(brombel, demo, env, cwd, extra_args):
     """One window run of the demo: a dict of what it measured, or None."""
     args = [brombel, "--play", demo, "--frames", str(FRAMES), "--frame-stats"] + extra_args
+    # Settings of this run's own: never the machine's, never a size an earlier run left.
+    xdg = tempfile.mkdtemp(prefix="brombel-bench-xdg-")
+    env = dict(env, XDG_CONFIG_HOME=os.path.join(xdg, "config"),
+               XDG_PICTURES_DIR=os.path.join(xdg, "pictures"))
     started = time.monotonic()
     child = subprocess.Popen(args, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE)
@@ -82,6 +96,7 @@ def play(brombel, demo, env, cwd, extra_args):
     _, status, usage = os.wait4(child.pid, 0)
     wall_s = time.monotonic() - started
     child.stderr.close()
+    shutil.rmtree(xdg, ignore_errors=True)
     code = os.waitstatus_to_exitcode(status)
     stats = next((m for m in map(STATS.search, lines) if m), None)
     if code != 0 or stats is None or first_picture_s is None:
@@ -99,6 +114,20 @@ def play(brombel, demo, env, cwd, extra_args):
         "startup_host_ms": host_first,
         "wall_s": wall_s,
     }
+
+
+def control(program, dump, seconds, env):
+    """The control's CPU share over `seconds` of refreshes, in %, or None."""
+    started = time.monotonic()
+    child = subprocess.Popen([program, dump, str(seconds)] + [str(v) for v in WINDOW_SIZE],
+                             env=env, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall_s = time.monotonic() - started
+    if os.waitstatus_to_exitcode(status) != 0:
+        print(f"window_figures: {program} exited with {os.waitstatus_to_exitcode(status)}",
+              file=sys.stderr)
+        return None
+    return 100.0 * (usage.ru_utime + usage.ru_stime) / wall_s
 
 
 def present_figures(bench, env, results):
@@ -159,12 +188,16 @@ def main():
     brombel = os.path.abspath(os.path.join(args.build, "hosts/brombel"))
     bench = os.path.abspath(os.path.join(args.build, "bench/brombel_present_bench"))
     results = os.path.abspath(args.results)
+    sdl_control = os.path.abspath(os.path.join(args.build, "bench/brombel_sdl_control"))
     demo = os.path.join(results, "window.demo")
     subprocess.run([os.path.join(args.build, "bench/brombel_make_demo"), str(FRAMES), demo],
                    check=True)
+    picture = os.path.join(results, "window.dump")
+    subprocess.run([brombel, "--headless", "--play", demo, "--frames", str(FRAMES), "--dump",
+                    picture], cwd=source, check=True)
 
     server, display = start_xvfb()
-    software, renderer, presents = [], [], {}
+    software, renderer, presents, ratios = [], [], {}, []
     note = None
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
     try:
@@ -177,8 +210,13 @@ def main():
             presents = present_figures(bench, env, results)
             for _ in range(args.runs):
                 run = play(brombel, demo, env, source, [])
-                if run is not None:
-                    software.append(run)
+                if run is None:
+                    continue
+                run["control_share_percent"] = control(sdl_control, picture,
+                                                       round(run["wall_s"]), env)
+                software.append(run)
+                if run["control_share_percent"]:
+                    ratios.append(run["cpu_share_percent"] / run["control_share_percent"])
             run = play(brombel, demo, env, source, ["--renderer", "sdl"])
             if run is not None:
                 renderer.append(run)
@@ -203,8 +241,13 @@ def main():
         row("window.present_x11_cpu", "window: the same, processor time", x11[1], "ms", note=note),
         row("window.present_x11_sdl", "window: the same through SDL's renderer, wall clock",
             x11_sdl[0], "ms", note=note),
-        row("window.cpu_share", "window: CPU share under Xvfb, 10 s of busy play",
-            median_of(software, "cpu_share_percent"), "%", max_=CPU_SHARE_MAX_PERCENT),
+        row("window.cpu_share", "window: CPU share against SDL alone showing the picture",
+            statistics.median(ratios) if ratios else None, "x", max_=CPU_SHARE_RATIO_MAX,
+            note=note),
+        row("window.cpu_share_game", "window: CPU share under Xvfb, 10 s of busy play",
+            median_of(software, "cpu_share_percent"), "%", note=note),
+        row("window.cpu_share_control", "window: the control's CPU share, the same 10 s",
+            median_of(software, "control_share_percent"), "%", note=note),
         row("window.cpu_share_sdl", "window: CPU share, SDL's renderer (GL in software)",
             median_of(renderer, "cpu_share_percent"), "%", note=note),
         row("window.frame_period", "window: frame period, median",
@@ -228,6 +271,9 @@ def main():
                   f"{r['frame_median_ms']:.2f} / p99 {r['frame_p99_ms']:.2f} ms, first picture "
                   f"{r['startup_ms']:.0f} ms after exec (host: {r['startup_host_ms']} ms), "
                   f"{r['wall_s']:.2f} s")
+            if r.get("control_share_percent"):
+                print(f"  the control beside it: {r['control_share_percent']:.2f} % of a core, "
+                      f"ratio {r['cpu_share_percent'] / r['control_share_percent']:.2f}")
     return 0
 
 

@@ -2,17 +2,24 @@
 // on, and runs the game.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "hosts/common/demo.h"
-#include "hosts/common/gif_writer.h"
-#include "hosts/common/options.h"
-#include "hosts/common/picture.h"
-#include "hosts/common/run.h"
-#include "hosts/common/session.h"
-#include "hosts/data_dirs.h"
+#include "hosts/core/demo.h"
+#include "hosts/core/demo_recorder.h"
+#include "hosts/captures/gif_writer.h"
+#include "hosts/core/options.h"
+#include "hosts/captures/picture.h"
+#include "hosts/core/run.h"
+#include "hosts/core/session.h"
+#include "hosts/core/signals.h"
+#include "hosts/core/data_dirs.h"
+#include "hosts/core/dump.h"
+#include "hosts/core/output_file.h"
+#include "hosts/core/logo_check.h"
+#include "hosts/core/settings.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #ifdef BROMBEL_HAVE_WINDOW
@@ -29,22 +36,31 @@ int refuse(const std::string& message) {
   return kExitBadInput;
 }
 
-bool ends_by_itself(std::optional<pc::EndReason> end) {
-  return end == pc::EndReason::kFrameLimit || end == pc::EndReason::kDemoOver;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   host::ParsedOptions parsed = host::parse_options(argc, argv);
   if (!parsed.options.has_value()) {
-    std::fprintf(stderr, "brombel: %s\n\n%s", parsed.error.c_str(), host::usage_text().c_str());
+    std::fputs(host::refusal_text(parsed.error).c_str(), stderr);
     return kExitBadInput;
   }
   const host::Options& options = *parsed.options;
   if (options.help) {
     std::fputs(host::usage_text().c_str(), stdout);
     return 0;
+  }
+  if (options.version) {
+    std::fputs(host::version_text().c_str(), stdout);
+    return 0;
+  }
+  // A window plays with the player's settings under the command line (`options` is
+  // these from here on); headless, with the command line alone, so that a demo plays
+  // the same anywhere.
+  const std::string settings_path = options.headless ? std::string() : host::settings_path();
+  std::vector<std::string> complaints;
+  *parsed.options = host::options_for_run(argc, argv, options, settings_path, &complaints);
+  for (const std::string& complaint : complaints) {
+    std::fprintf(stderr, "brombel: %s\n", complaint.c_str());
   }
 
   std::string error;
@@ -59,23 +75,23 @@ int main(int argc, char** argv) {
   }
 
   pc::Machine& machine = pc::machine();
-  machine.data_dirs = host::data_dirs(argv[0]);
+  pc::run().data_dirs = host::data_dirs(argv[0]);
   machine.mouse.set_sensitivity_percent(options.sensitivity_percent);
-  int64_t start_time_s = options.time_s.has_value() ? *options.time_s
-                         : demo.has_value()         ? demo->time_s
-                                                    : static_cast<int64_t>(std::time(nullptr));
+  const host::Demo* playback = demo.has_value() ? &*demo : nullptr;
+  int64_t start_time_s = host::start_time_s(options.time_s, playback);
   machine.switch_on_time_s = start_time_s;
 
   host::DemoRecorder recorder;
-  host::Session session(options.frames, demo.has_value() ? &*demo : nullptr,
+  host::Session session(options.frames, playback,
                         options.record_path.has_value() ? &recorder : nullptr);
 
   std::unique_ptr<pc::Host> pc_host;
+  host::WindowSize closed_size;  // the window's, as it closed; kept for the next start
   if (options.headless) {
     pc_host = std::make_unique<host::HeadlessHost>(session);
   } else {
 #ifdef BROMBEL_HAVE_WINDOW
-    pc_host = host::open_window_host(options, session, &error);
+    pc_host = host::open_window_host(options, session, &error, &closed_size);
     if (pc_host == nullptr) {
       std::fprintf(stderr, "brombel: %s\n", error.c_str());
       return kExitNoDisplay;
@@ -95,10 +111,15 @@ int main(int argc, char** argv) {
     if (!gif.open(*options.gif_path, &error)) return refuse(error);
     session.capture_to(&gif);
   }
+  // The game plays on without its logo, and says nothing: the player is told here.
+  if (std::optional<std::string> missing = host::missing_logo_message()) {
+    std::fprintf(stderr, "brombel: %s\n", missing->c_str());
+  }
   host::install_signal_handlers();
   std::optional<pc::EndReason> end = host::run_game(*pc_host, session);
 
-  int status = host::exit_status_for(end);
+  const bool capture_asked = options.dump_path.has_value() || options.screenshot_path.has_value();
+  int status = host::exit_status_for(end, capture_asked && !host::ended_in_order(end));
   if (recorder.error_number() != 0) {
     std::fprintf(stderr,
                  "brombel: cannot write '%s': %s; the recording ends at the last whole frame\n",
@@ -110,7 +131,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brombel: %s\n", error.c_str());
     if (status == 0) status = 1;
   }
-  if (ends_by_itself(end)) {
+  // At an orderly end the last picture is kept, after Esc the last one of mode 13h; a
+  // run cut short keeps none, and says so.
+  if (host::ended_in_order(end)) {
     if (options.dump_path.has_value() && !host::write_dump(machine, *options.dump_path, &error)) {
       std::fprintf(stderr, "brombel: %s\n", error.c_str());
       status = 1;
@@ -120,8 +143,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "brombel: %s\n", error.c_str());
       status = 1;
     }
+  } else {
+    for (const auto& [what, path] : {std::pair{"dump", &options.dump_path},
+                                     std::pair{"screenshot", &options.screenshot_path}}) {
+      if (!path->has_value()) continue;
+      std::fprintf(stderr, "brombel: no %s written to '%s': the run was cut short by %s\n", what,
+                   (*path)->c_str(), host::cut_short_by(*end));
+    }
   }
   pc_host.reset();  // the window goes, the desktop gets its mouse back
-  machine.host = nullptr;
+  if (closed_size.w > 0 && !settings_path.empty() &&
+      !host::save_window_size(settings_path, closed_size.w, closed_size.h, &error)) {
+    std::fprintf(stderr, "brombel: %s\n", error.c_str());
+  }
   return status;
 }

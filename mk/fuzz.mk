@@ -1,7 +1,9 @@
-# make fuzz: builds the libFuzzer targets with clang in build/fuzz and runs each for
-# FUZZ_SECONDS on a copy of its seed corpus there (new inputs land in the copy, and
-# crashing ones in build/fuzz/artifacts/). Fails on any crash or broken invariant.
+# make fuzz: builds the libFuzzer targets with clang (the fuzz preset, in build/fuzz)
+# and runs each for FUZZ_SECONDS on a copy of its seed corpus there (new inputs land
+# in the copy, and crashing ones in build/fuzz/artifacts/). Fails on any crash or
+# broken invariant.
 FUZZ_SECONDS ?= 60
+# The fuzz preset's folder.
 FUZZ_DIR := $(CURDIR)/build/fuzz
 FUZZ_TARGETS := loadbmp
 
@@ -11,9 +13,8 @@ deps-fuzz:
 	@scripts/install-deps.sh fuzz
 
 fuzz-build: deps-fuzz
-	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DBROMBEL_FUZZ=ON -DBROMBEL_TESTS=OFF -DBROMBEL_WINDOW=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
 
 fuzz: fuzz-build
 	@mkdir -p $(FUZZ_DIR)/artifacts

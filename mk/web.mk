@@ -10,9 +10,9 @@ WEB_PORT ?= 8000
 # The .wasm and the .js together, before any compression.
 WEB_BUDGET_BYTES := 100000
 
-# Debian's emscripten keeps the JavaScript modules it runs under /usr/share/nodejs,
-# where a Node.js from elsewhere does not look.
-WEB_ENV := NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+# The folders are those of the web and web-native presets, which also point NODE_PATH
+# at /usr/share/nodejs: Debian's emscripten keeps the JavaScript modules it runs
+# there, where a Node.js from elsewhere does not look.
 
 .PHONY: web web-size web-serve web-test deps-web deps-web-test
 
@@ -24,8 +24,8 @@ deps-web-test:
 
 # Configured every time, so that a logo file added to rawfiler/ is taken in.
 web: deps-web
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
 	@$(MAKE) --no-print-directory web-size
 
 web-size:
@@ -42,9 +42,8 @@ web-serve: web
 
 # The tests compare the page with the headless host, built here on its own.
 web-test: deps-web-test web
-	cmake -S . -B $(WEB_NATIVE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	      -DBROMBEL_WINDOW=OFF -DBROMBEL_TESTS=OFF
-	cmake --build $(WEB_NATIVE_DIR) -j $(JOBS) --target brombel
+	cmake --preset web-native
+	cmake --build --preset web-native -j $(JOBS)
 	cd web/test && npm ci --no-audit --no-fund
 	cd web/test && BROMBEL_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
 	    BROMBEL_NATIVE=$(CURDIR)/$(WEB_NATIVE_DIR)/hosts/brombel node --test page.test.mjs

@@ -68,14 +68,22 @@ void teletype_13h(Machine& m, uint8_t code) {
 void bios_set_video_mode(uint16_t ax) {
   Machine& m = machine();
   uint8_t mode = ax & 0xFF;  // AH = 00h for every call the game makes
+  if (mode == kModeGraphics) {
+    m.last_graphics.reset();  // the display shows the window again, fresh
+  } else if (m.video_mode == kModeGraphics) {
+    // The player's last look at the game: the display moves on to the console, whose
+    // page and font the BIOS now writes over the planes the picture was in.
+    ShownPicture& kept = m.last_graphics.emplace();
+    std::memcpy(kept.pixels.data(), m.vga_memory.data(), kVisibleBytes);
+    kept.palette = m.dac.palette();
+  }
   m.video_mode = mode;
   m.cursor_column = 0;
   m.cursor_row = 0;
-  if (mode == kModeGraphics) {
-    m.vga_memory.fill(0);
-    m.dac.load(vga_default_palette());
-  }
-  if (m.host != nullptr) m.host->mode_changed(m);
+  // Every mode set clears the screen (AL bit 7 would keep it; the game never sets it).
+  m.vga_memory.fill(0);
+  if (mode == kModeGraphics) m.dac.load(vga_default_palette());
+  run().host->mode_changed(m);
 }
 
 void dos_write(const char* text) {
@@ -85,8 +93,8 @@ void dos_write(const char* text) {
     return;
   }
   // The text console is the terminal the game was started from.
-  std::fputs(text, m.text_out);
-  std::fflush(m.text_out);
+  std::fputs(text, run().text_out);
+  std::fflush(run().text_out);
 }
 
 }  // namespace pc

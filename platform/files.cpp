@@ -51,7 +51,7 @@ FILE* open_file(const char* dos_name, const char* mode) {
   if (!opens_for_reading_only(mode)) return std::fopen(path.c_str(), mode);
   // A folder is not a file DOS could open, though Linux would hand out a stream.
   if (is_regular_file(path)) return std::fopen(path.c_str(), mode);
-  for (const std::string& dir : machine().data_dirs) {
+  for (const std::string& dir : run().data_dirs) {
     std::string candidate = dir + "/" + path;
     if (is_regular_file(candidate)) return std::fopen(candidate.c_str(), mode);
   }

@@ -4,19 +4,17 @@ namespace pc {
 
 Machine::Machine() { dac.load(vga_default_palette()); }
 
-uint64_t Machine::now_us() const { return host != nullptr ? host->now_us() : 0; }
+PictureView shown_picture(const Machine& machine) {
+  if (machine.video_mode != kModeGraphics && machine.last_graphics.has_value()) {
+    return PictureView{machine.last_graphics->pixels, machine.last_graphics->palette};
+  }
+  return PictureView{
+      std::span<const uint8_t, kVisibleBytes>(machine.vga_memory.data(), kVisibleBytes),
+      machine.dac.palette()};
+}
 
 Machine the_machine;
 
-void reset_machine() {
-  Machine& m = machine();
-  Host* host = m.host;
-  FILE* text_out = m.text_out;
-  std::vector<std::string> data_dirs = std::move(m.data_dirs);
-  m = Machine();
-  m.host = host;
-  m.text_out = text_out;
-  m.data_dirs = std::move(data_dirs);
-}
+void reset_machine() { the_machine = Machine(); }
 
 }  // namespace pc

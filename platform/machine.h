@@ -1,17 +1,17 @@
 #pragma once
 // The PC the game believes it runs on: one VGA, one keyboard buffer, one mouse
-// driver, a text console and the clock, all in one object that tests can power-cycle.
+// driver, a text console and the clock's calendar, all in one object that tests can
+// power-cycle.
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <string>
-#include <vector>
+#include <span>
 
-#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/run_context.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -24,13 +24,11 @@ inline constexpr int kTextRows13h = 25;
 // none of the game's own colours (0, 1, 4, 14 and the stars' 128..255) uses.
 inline constexpr uint8_t kTextColour = 15;
 
-// What the game read in one frame: the key inkey handed it, the counts mousem
-// handed it, the buttons bstatus handed it.
-struct FrameReadings {
-  uint8_t key = 0;
-  int16_t dx = 0;
-  int16_t dy = 0;
-  uint16_t buttons = 0;
+// A picture as the display showed it: the visible bytes of mode 13h and the DAC's
+// colours they were shown in.
+struct ShownPicture {
+  std::array<uint8_t, kVisibleBytes> pixels{};
+  Palette palette{};
 };
 
 class Machine {
@@ -42,30 +40,26 @@ class Machine {
   Keyboard keyboard;
   MouseDriver mouse;
   uint8_t video_mode = kModeText;
+  // What the display last showed in mode 13h, kept as the BIOS left that mode (in text
+  // mode the card's memory is the console's); gone again when 13h is set anew.
+  std::optional<ShownPicture> last_graphics;
   int cursor_column = 0;
   int cursor_row = 0;
-  FILE* text_out = stdout;  // the text console of mode 3
-
-  Host* host = nullptr;
   int64_t switch_on_time_s = 0;  // the calendar time at the moment the clock reads 0
   uint32_t rand_state = 1;       // the C library's generator before srand
-
-  // Folders searched for a file the working directory lacks (read-only opens only).
-  std::vector<std::string> data_dirs;
-
-  // Frames are counted at the key test that opens each one.
-  uint64_t frames_begun = 0;
-  FrameReadings readings;  // of the frame begun last
-
-  std::optional<EndReason> pending_break;  // acted on at the next key test
-
-  std::optional<uint64_t> last_status_read_us;
-
-  uint64_t now_us() const;
-  void request_break(EndReason reason) { pending_break = reason; }
 };
 
-// The one machine. Power-cycled by reset_machine(); the host stays installed.
+// The picture a capture takes, by reference into `machine`.
+struct PictureView {
+  std::span<const uint8_t, kVisibleBytes> pixels;
+  const Palette& palette;
+};
+// In mode 13h, the display's own; in text mode after 13h was left, the last picture
+// shown there; else the window as it stands.
+PictureView shown_picture(const Machine& machine);
+
+// The one machine. Power-cycled by reset_machine(); the run beside it (run_context.h)
+// and its host are not.
 extern Machine the_machine;
 inline Machine& machine() { return the_machine; }
 void reset_machine();

@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include "platform/machine.h"
+#include "platform/refresh.h"
 
 namespace pc {
 
@@ -21,15 +22,15 @@ namespace {
 // the previous poll lets time run on to the next change: the same answer a spinning
 // CPU would get, without the spinning.
 uint8_t read_input_status(Machine& m) {
-  uint64_t now = m.now_us();
-  if (m.host != nullptr && m.last_status_read_us.has_value() &&
-      *m.last_status_read_us >= RetraceTiming::last_edge_us(now)) {
-    uint64_t edge = RetraceTiming::next_edge_us(now);
-    m.host->idle_until_us(m, edge);
-    now = m.now_us();
+  RunContext& r = run();
+  uint64_t now = now_us();
+  if (r.last_status_read_us.has_value() &&
+      *r.last_status_read_us >= RefreshTiming::last_edge_us(now)) {
+    r.host->idle_until_us(m, RefreshTiming::next_edge_us(now));
+    now = now_us();
   }
-  m.last_status_read_us = now;
-  return RetraceTiming::in_retrace(now) ? kRetraceBit : 0;
+  r.last_status_read_us = now;
+  return RefreshTiming::in_retrace(now) ? kRetraceBit : 0;
 }
 
 }  // namespace
@@ -42,56 +43,53 @@ uint8_t inportb(uint16_t port) {
 
 bool dos_key_waiting() {
   Machine& m = machine();
-  if (m.host != nullptr) m.host->key_test(m);
-  ++m.frames_begun;
-  m.readings = FrameReadings{};
+  RunContext& r = run();
+  std::optional<EndReason> end = r.host->key_test(m);
+  if (end.has_value() && !is_break(*end)) r.host->end_run(*end);
+  ++r.frames_begun;
+  r.readings = FrameReadings{};
   // DOS checks for a break here: Ctrl+Break flagged by the BIOS, or ^C at the head
   // of the buffer. Either ends the program on the spot.
   if (m.keyboard.next_is(key::kCtrlC)) {
     m.keyboard.clear();
-    m.request_break(EndReason::kBreak);
+    end = EndReason::kBreak;
   }
-  if (m.pending_break.has_value()) {
-    EndReason reason = *m.pending_break;
-    m.pending_break.reset();
-    throw RunEnd{reason};
-  }
+  if (end.has_value()) r.host->end_run(*end);
   return m.keyboard.waiting();
 }
 
 uint8_t dos_read_key() {
   Machine& m = machine();
-  if (!m.keyboard.waiting() && m.host != nullptr) m.host->key_wait(m);
+  if (!m.keyboard.waiting()) run().host->key_wait(m);
   uint8_t code = m.keyboard.read();
-  m.readings.key = code;
+  run().readings.key = code;
   return code;
 }
 
 void mouse_read_motion(int16_t* dx, int16_t* dy) {
   Machine& m = machine();
-  if (m.host != nullptr) m.host->mouse_query(m);
+  RunContext& r = run();
+  r.host->mouse_query(m);
   m.mouse.read_motion(dx, dy);
-  m.readings.dx = *dx;
-  m.readings.dy = *dy;
+  r.readings.dx = *dx;
+  r.readings.dy = *dy;
 }
 
 uint16_t mouse_read_status(uint16_t* x, uint16_t* y) {
   Machine& m = machine();
-  if (m.host != nullptr) m.host->mouse_query(m);
+  RunContext& r = run();
+  r.host->mouse_query(m);
   *x = m.mouse.x();
   *y = m.mouse.y();
-  m.readings.buttons = m.mouse.buttons();
+  r.readings.buttons = m.mouse.buttons();
   return m.mouse.buttons();
 }
 
-void delay(uint32_t ms) {
-  Machine& m = machine();
-  if (m.host != nullptr) m.host->delay_ms(m, ms);
-}
+void delay(uint32_t ms) { run().host->delay_ms(machine(), ms); }
 
 int32_t calendar_time() {
   Machine& m = machine();
-  return static_cast<int32_t>(m.switch_on_time_s + static_cast<int64_t>(m.now_us() / 1'000'000));
+  return static_cast<int32_t>(m.switch_on_time_s + static_cast<int64_t>(now_us() / 1'000'000));
 }
 
 void srand(uint16_t seed) { machine().rand_state = seed; }

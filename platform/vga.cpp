@@ -36,15 +36,4 @@ void Dac::write_data(uint8_t value) {
   ++generation_;
 }
 
-uint64_t RetraceTiming::last_edge_us(uint64_t t_us) {
-  uint64_t start = frame_start_us(frame_at_us(t_us));
-  return t_us < start + kRetraceUs ? start : start + kRetraceUs;
-}
-
-uint64_t RetraceTiming::next_edge_us(uint64_t t_us) {
-  uint64_t frame = frame_at_us(t_us);
-  uint64_t retrace_end = frame_start_us(frame) + kRetraceUs;
-  return t_us < retrace_end ? retrace_end : frame_start_us(frame + 1);
-}
-
 }  // namespace pc

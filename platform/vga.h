@@ -1,6 +1,7 @@
 #pragma once
 // The VGA as mode 13h drives it: 64 KiB of memory at segment A000h, the DAC that
-// turns palette indices into colours, and the input status register.
+// turns palette indices into colours, and the input status register (whose timing
+// is in platform/refresh.h).
 
 #include <array>
 #include <cstdint>
@@ -47,25 +48,6 @@ class Dac {
   uint8_t index_ = 0;
   uint8_t component_ = 0;  // 0 red, 1 green, 2 blue
   uint32_t generation_ = 0;
-};
-
-// Input status register 1 follows the display: bit 3 is set for a short stretch at
-// the start of each of the 70 frames a second that mode 13h shows.
-struct RetraceTiming {
-  static constexpr uint64_t kFramesPerSecond = 70;  // mode 13h refresh
-  static constexpr uint64_t kRetraceUs = 64;        // two scan lines of 31.8 us
-
-  static uint64_t frame_start_us(uint64_t frame) {
-    return (frame * 1'000'000 + kFramesPerSecond - 1) / kFramesPerSecond;
-  }
-  static uint64_t frame_at_us(uint64_t t_us) { return t_us * kFramesPerSecond / 1'000'000; }
-  static bool in_retrace(uint64_t t_us) {
-    return t_us < frame_start_us(frame_at_us(t_us)) + kRetraceUs;
-  }
-  // The last time at or before t_us at which bit 3 changed.
-  static uint64_t last_edge_us(uint64_t t_us);
-  // The first time after t_us at which bit 3 changes.
-  static uint64_t next_edge_us(uint64_t t_us);
 };
 
 }  // namespace pc

@@ -3,24 +3,32 @@
 #   scripts/install-deps.sh make     make itself, for ./dev on a bare system
 #   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, giflib, GoogleTest
 #   scripts/install-deps.sh test     the above, plus Xvfb, openbox, xdotool, ImageMagick and
-#                                    Python 3 for the tests that run the program in a window
-#   scripts/install-deps.sh web      emscripten and Node.js for the web page (make web)
+#                                    Python 3 for the tests that run the program in a window,
+#                                    and the validators of the desktop files and icons
+#   scripts/install-deps.sh web      emscripten, Node.js and terser for the web page (make web)
 #   scripts/install-deps.sh web-test the above, the native build, Chromium and npm for the
 #                                    page's browser tests (make web-test)
 #   scripts/install-deps.sh fuzz     clang with libFuzzer, and what the build needs (make fuzz)
 #   scripts/install-deps.sh bench    the build, Google Benchmark, valgrind, Python 3 and Xvfb
 #                                    (make bench)
+#   scripts/install-deps.sh format   clang-format (make format, make format-check)
+#   scripts/install-deps.sh deb      the build and dpkg-dev, for the Debian package (make deb)
+#   scripts/install-deps.sh check-deb  debootstrap and lintian (make check-deb)
 set -eu
 
 make_packages="make"
 build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgif-dev libgtest-dev"
 test_packages="$build_packages xvfb xauth xdotool x11-utils x11-apps imagemagick openbox libx11-dev python3"
-web_packages="cmake ninja-build python3 nodejs emscripten"
+test_packages="$test_packages desktop-file-utils appstream pngcheck groff-base"
+web_packages="cmake ninja-build python3 nodejs node-terser emscripten"
 web_test_packages="$web_packages $build_packages chromium"
 # Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev libgif-dev"
 bench_packages="$build_packages libbenchmark-dev valgrind python3 xvfb"
+format_packages="git clang-format"
+deb_packages="$build_packages dpkg-dev"
+check_deb_packages="debootstrap lintian"
 
 case "${1:-build}" in
   make) wanted=$make_packages ;;
@@ -30,7 +38,10 @@ case "${1:-build}" in
   web-test) wanted=$web_test_packages ;;
   fuzz) wanted=$fuzz_packages ;;
   bench) wanted=$bench_packages ;;
-  *) echo "usage: $0 build|test|web|web-test|fuzz|bench" >&2; exit 2 ;;
+  format) wanted=$format_packages ;;
+  deb) wanted=$deb_packages ;;
+  check-deb) wanted=$check_deb_packages ;;
+  *) echo "usage: $0 make|build|test|web|web-test|fuzz|bench|format|deb|check-deb" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "hosts/common/session.h"
+#include "hosts/core/session.h"
 #include "platform/host.h"
 
 namespace host {
@@ -15,15 +15,14 @@ class HeadlessHost : public pc::Host {
  public:
   explicit HeadlessHost(Session& session) : session_(session) {}
 
-  void key_test(pc::Machine& machine) override;
-  void mouse_query(pc::Machine& machine) override { (void)machine; }
+  std::optional<pc::EndReason> key_test(pc::Machine& machine) override;
   uint64_t now_us() override { return clock_us_; }
   void delay_ms(pc::Machine& machine, uint32_t ms) override;
   void idle_until_us(pc::Machine& machine, uint64_t until_us) override;
 
  private:
   // Every refresh the clock has reached shows the picture as it stands now.
-  void show_refreshes(const pc::Machine& machine);
+  void present_due_refreshes(const pc::Machine& machine);
 
   Session& session_;
   uint64_t clock_us_ = 0;

@@ -6,6 +6,15 @@ namespace host {
 
 namespace {
 
+// Canvas pixels are red, green, blue, alpha bytes: one little-endian word each.
+constexpr pc::PixelLayout kCanvasLayout{.red_shift = 0,
+                                        .green_shift = 8,
+                                        .blue_shift = 16,
+                                        .red_loss = 0,
+                                        .green_loss = 0,
+                                        .blue_loss = 0,
+                                        .opaque = 0xFF000000u};
+
 // The canvas's image data lies over the pixels in the module's memory, which never
 // grows, so the view made at the first refresh stays good.
 EM_JS(void, put_canvas_pixels, (const uint32_t* pixels, int width, int height), {
@@ -23,24 +32,10 @@ EM_JS(void, put_canvas_pixels, (const uint32_t* pixels, int width, int height), 
 
 }  // namespace
 
-void CanvasPresenter::update_colours(const pc::Dac& dac) {
-  const pc::Palette& palette = dac.palette();
-  for (size_t i = 0; i < colours_.size(); ++i) {
-    uint32_t red = pc::dac_to_8bit(palette[i].red);
-    uint32_t green = pc::dac_to_8bit(palette[i].green);
-    uint32_t blue = pc::dac_to_8bit(palette[i].blue);
-    colours_[i] = red | green << 8 | blue << 16 | 0xFF000000u;
-  }
-  colours_generation_ = dac.generation();
-  colours_valid_ = true;
-}
-
 void CanvasPresenter::present(const pc::Machine& machine) {
-  if (!colours_valid_ || colours_generation_ != machine.dac.generation()) {
-    update_colours(machine.dac);
-  }
+  const pc::PixelPalette& colours = colours_.pixels(machine.dac, kCanvasLayout);
   const uint8_t* vga = machine.vga_memory.data();
-  for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = colours_[vga[i]];
+  for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = colours[vga[i]];
   put_canvas_pixels(pixels_.data(), pc::kScreenWidth, pc::kScreenHeight);
 }
 

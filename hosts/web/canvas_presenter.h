@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "platform/palette_rgb.h"
 
 namespace host {
 
@@ -15,12 +16,7 @@ class CanvasPresenter {
   void present(const pc::Machine& machine);
 
  private:
-  void update_colours(const pc::Dac& dac);
-
-  // Canvas pixels are red, green, blue, alpha bytes: one little-endian word each.
-  std::array<uint32_t, 256> colours_{};
-  uint32_t colours_generation_ = 0;
-  bool colours_valid_ = false;
+  pc::PaletteRgb colours_;
   std::array<uint32_t, pc::kVisibleBytes> pixels_{};
 };
 

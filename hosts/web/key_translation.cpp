@@ -7,89 +7,86 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kFirstPrintable = 32;
-constexpr uint8_t kLastPrintable = 126;
-
-struct NamedKey {
-  std::string_view name;
-  pc::KeyStroke stroke;
+struct KeyName {
+  std::string_view name;  // KeyboardEvent.key
+  NamedKey key;
 };
 
-// Keys with a console code of their own, and the extended keys DOS hands out as 0
-// followed by the scan code. F11 and F12 stay the browser's (full screen, developer tools).
-constexpr std::array<NamedKey, 24> kNamedKeys = {{
-    {"Escape", {pc::key::kEscape, 0}},
-    {"Enter", {pc::key::kEnter, 0}},
-    {"Backspace", {pc::key::kBackspace, 0}},
-    {"Tab", {pc::key::kTab, 0}},
-    {"F1", {0, pc::key::kScanF1}},
-    {"F2", {0, pc::key::kScanF1 + 1}},
-    {"F3", {0, pc::key::kScanF1 + 2}},
-    {"F4", {0, pc::key::kScanF1 + 3}},
-    {"F5", {0, pc::key::kScanF1 + 4}},
-    {"F6", {0, pc::key::kScanF1 + 5}},
-    {"F7", {0, pc::key::kScanF1 + 6}},
-    {"F8", {0, pc::key::kScanF1 + 7}},
-    {"F9", {0, pc::key::kScanF1 + 8}},
-    {"F10", {0, pc::key::kScanF1 + 9}},
-    {"Home", {0, pc::key::kScanHome}},
-    {"ArrowUp", {0, pc::key::kScanUp}},
-    {"PageUp", {0, pc::key::kScanPageUp}},
-    {"ArrowLeft", {0, pc::key::kScanLeft}},
-    {"ArrowRight", {0, pc::key::kScanRight}},
-    {"End", {0, pc::key::kScanEnd}},
-    {"ArrowDown", {0, pc::key::kScanDown}},
-    {"PageDown", {0, pc::key::kScanPageDown}},
-    {"Insert", {0, pc::key::kScanInsert}},
-    {"Delete", {0, pc::key::kScanDelete}},
+// The named keys the game may have. F11 and F12 stay the browser's (full screen,
+// developer tools), so they are not here.
+constexpr std::array<KeyName, 26> kKeyNames = {{
+    {"Escape", NamedKey::kEscape},
+    {"Enter", NamedKey::kEnter},
+    {"Backspace", NamedKey::kBackspace},
+    {"Tab", NamedKey::kTab},
+    {"F1", NamedKey::kF1},
+    {"F2", NamedKey::kF2},
+    {"F3", NamedKey::kF3},
+    {"F4", NamedKey::kF4},
+    {"F5", NamedKey::kF5},
+    {"F6", NamedKey::kF6},
+    {"F7", NamedKey::kF7},
+    {"F8", NamedKey::kF8},
+    {"F9", NamedKey::kF9},
+    {"F10", NamedKey::kF10},
+    {"Home", NamedKey::kHome},
+    {"ArrowUp", NamedKey::kUp},
+    {"PageUp", NamedKey::kPageUp},
+    {"ArrowLeft", NamedKey::kLeft},
+    {"ArrowRight", NamedKey::kRight},
+    {"End", NamedKey::kEnd},
+    {"ArrowDown", NamedKey::kDown},
+    {"PageDown", NamedKey::kPageDown},
+    {"Insert", NamedKey::kInsert},
+    {"Delete", NamedKey::kDelete},
+    {"Pause", NamedKey::kPause},
+    {"Cancel", NamedKey::kCancel},
 }};
 
-std::optional<int> letter_index(char c) {
-  if (c >= 'a' && c <= 'z') return c - 'a';
-  if (c >= 'A' && c <= 'Z') return c - 'A';
+std::optional<NamedKey> named_key(std::string_view name) {
+  for (const KeyName& entry : kKeyNames) {
+    if (entry.name == name) return entry.key;
+  }
   return std::nullopt;
 }
 
-// The letter a Ctrl chord is made with, 0..25: the layout's letter where it has one,
-// else the letter printed at that place on a US keyboard.
-std::optional<int> chord_letter(const BrowserKey& key) {
-  if (key.key.size() == 1) {
-    if (std::optional<int> letter = letter_index(key.key[0])) return letter;
+// The one character `key` spells, or 0 for a key's name ("Shift", "Dead") or anything
+// longer. UTF-8: a lead byte gives the length, each byte after it six bits.
+char32_t single_character(std::string_view key) {
+  if (key.empty()) return 0;
+  auto lead = static_cast<uint8_t>(key[0]);
+  if (lead < 0x80) return key.size() == 1 ? lead : 0;
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || key.size() != length) return 0;
+  char32_t c = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<uint8_t>(key[i]) & 0x3F);
+  return c;
+}
+
+// "KeyA".."KeyZ": the place of a letter on a US keyboard.
+std::optional<uint8_t> us_letter(std::string_view code) {
+  if (code.size() != 4 || !code.starts_with("Key") || code[3] < 'A' || code[3] > 'Z') {
+    return std::nullopt;
   }
-  if (key.code.size() == 4 && key.code.starts_with("Key")) return letter_index(key.code[3]);
-  return std::nullopt;
+  return static_cast<uint8_t>(code[3] - 'A');
 }
 
 }  // namespace
 
 ConsoleKey translate_key(const BrowserKey& key) {
-  ConsoleKey result;
   // The desktop's and the browser's own shortcuts (Alt alone opens menus). Ctrl with
   // Alt is how some layouts reach their third-level characters (AltGr): kept.
-  if (key.meta || (key.alt && !key.ctrl)) return result;
-  if (key.key == "Cancel" || (key.key == "Pause" && key.ctrl)) {
-    result.is_break = true;
-    return result;
-  }
-  const bool ctrl_chord = key.ctrl && !key.alt;
-  if (ctrl_chord) {
-    if (std::optional<int> letter = chord_letter(key)) {
-      result.stroke = pc::KeyStroke{static_cast<uint8_t>(*letter + 1), 0};  // ^A 1 .. ^Z 26
-      return result;
-    }
-  }
-  for (const NamedKey& named : kNamedKeys) {
-    if (key.key == named.name) {
-      result.stroke = named.stroke;
-      return result;
-    }
-  }
-  // A printable ASCII character, Shift already applied by the layout. Every byte of a
-  // longer UTF-8 sequence is 0x80 or above, so characters the PC's code page would
-  // spell differently fall away whole.
-  if (!ctrl_chord && key.key.size() == 1) {
-    auto byte = static_cast<uint8_t>(key.key[0]);
-    if (byte >= kFirstPrintable && byte <= kLastPrintable) result.stroke = pc::KeyStroke{byte, 0};
+  if (key.meta || (key.alt && !key.ctrl)) return ConsoleKey{};
+  KeyDown down;
+  down.named = named_key(key.key);
+  down.character = single_character(key.key);
+  down.us_letter = us_letter(key.code);
+  down.ctrl = key.ctrl;
+  down.alt = key.alt;
+  ConsoleKey result = console_key(down);
+  // The key as the layout typed it, Shift already applied.
+  if (!result.stroke.has_value() && !result.is_break && !is_ctrl_chord(down)) {
+    result.stroke = printable_stroke(down.character);
   }
   return result;
 }

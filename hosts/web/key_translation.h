@@ -1,12 +1,13 @@
 #pragma once
-// The browser's keyboard as the PC's console: a keydown event's `key` and `code`
-// become the character and scan codes DOS would have read. Pure: it looks at the
+// The browser's keyboard as the PC's console: a keydown event's `key` and `code`,
+// named in the console's terms (hosts/core/input/console_keys.h), become the
+// character and scan codes DOS would have read. The browser keeps its own keys: F11,
+// F12, and every chord with Meta, or with Alt but not Ctrl. Pure: it looks at the
 // event's fields only, so it runs outside a browser too.
 
-#include <optional>
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "hosts/core/input/console_keys.h"
 
 namespace host {
 
@@ -19,11 +20,8 @@ struct BrowserKey {
   bool meta = false;
 };
 
-struct ConsoleKey {
-  std::optional<pc::KeyStroke> stroke;  // what the BIOS buffer receives, if anything
-  bool is_break = false;                // Ctrl+Break: DOS ends the program
-};
-
+// What the key means to the console (ConsoleKey, from the core); nothing for the
+// browser's own keys and for keys the game has no code for.
 ConsoleKey translate_key(const BrowserKey& key);
 
 }  // namespace host

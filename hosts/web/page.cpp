@@ -1,7 +1,6 @@
 #include "hosts/web/page.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include "platform/machine.h"
 
@@ -18,6 +17,29 @@ EM_JS(void, set_page_state, (const char* state), {
 EM_JS(void, set_page_mode, (int graphics),
       { document.body.setAttribute('data-mode', graphics ? 'graphics' : 'text'); });
 
+EM_JS(int, can_lock_pointer, (), { return 'requestPointerLock' in document.getElementById('screen'); });
+
+EM_JS(void, exit_pointer_lock, (), {
+  if (document.pointerLockElement) document.exitPointerLock();
+});
+
+// One promise at a time: the module waits on one thing only.
+EM_ASYNC_JS(void, wait_for_page_wake, (), {
+  await new Promise(function(wake) { Module['brombelWake'] = wake; });
+});
+
+EM_JS(void, wake_page_waiter, (), {
+  var wake = Module['brombelWake'];
+  Module['brombelWake'] = null;
+  if (wake) wake();
+});
+
+// The page's "Play again" button calls Module.brombelPlayAgain.
+EM_ASYNC_JS(void, wait_for_page_play_again, (), {
+  await new Promise(function(again) { Module['brombelPlayAgain'] = again; });
+  Module['brombelPlayAgain'] = null;
+});
+
 EM_ASYNC_JS(void, never_resume, (), { await new Promise(function(){}); });
 
 }  // namespace
@@ -26,8 +48,18 @@ void set_state(const char* state) { set_page_state(state); }
 
 void show_video_mode(uint8_t mode) { set_page_mode(mode == pc::kModeGraphics ? 1 : 0); }
 
-void release_pointer() { emscripten_exit_pointerlock(); }
+bool has_pointer_lock() { return can_lock_pointer() != 0; }
 
-void wait_forever() { never_resume(); }
+void release_pointer() { exit_pointer_lock(); }
+
+void wait_for_wake() { wait_for_page_wake(); }
+
+void wake() { wake_page_waiter(); }
+
+void wait_for_play_again() { wait_for_page_play_again(); }
+
+void wait_forever() {
+  for (;;) never_resume();
+}
 
 }  // namespace host::page

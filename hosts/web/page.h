@@ -1,6 +1,7 @@
 #pragma once
-// What the web host tells the page it runs in. The page's own script turns these into
-// what a player sees: hints, messages, the text console in place of the canvas.
+// What the web host tells the page it runs in, and what it waits for from it. The
+// page's own script (web/index.html) turns these into what a player sees: hints,
+// messages, the text console in place of the canvas, the "Play again" button.
 
 #include <cstdint>
 
@@ -8,9 +9,12 @@ namespace host::page {
 
 // Where the run stands, as the page's body shows it in data-state:
 //   "ready"        the picture is up, the mouse not yet captured
-//   "captured"     the pointer is locked to the canvas
-//   "released"     the browser took the lock away; a click captures again
-//   "lock-refused" the browser would not lock the pointer
+//   "captured"     the mouse is the PC's: the pointer is locked to the canvas, or,
+//                  where the browser refuses the lock, it is over the canvas
+//   "released"     the browser took the lock away (its own Esc, another window); a
+//                  click captures again, and the next Esc ends the game
+//   "lock-refused" the browser would not lock the pointer: the mouse steers while it
+//                  is over the picture, and a click asks for the lock again
 //   "over"         the game ended by itself (Esc), the credits are on the console
 //   "stopped"      the frame budget or the demo being played ran out
 //   "break"        Ctrl+C or Ctrl+Break ended the game, as under DOS
@@ -20,11 +24,21 @@ void set_state(const char* state);
 // The BIOS switched modes: the canvas shows mode 13h, the text console mode 3.
 void show_video_mode(uint8_t mode);
 
+// Whether the browser can lock the pointer to the canvas at all.
+bool has_pointer_lock();
+
 // Lets go of the pointer lock, if the page has it.
 void release_pointer();
 
+// Gives the page back to the browser until wake() is called: for a key, say.
+void wait_for_wake();
+void wake();
+
+// Gives the page back to the browser until the player asks for another game.
+void wait_for_play_again();
+
 // Returns the page to the browser for good: the run is over, the machine stays as it
 // is for anyone who wants to look at it.
-void wait_forever();
+[[noreturn]] void wait_forever();
 
 }  // namespace host::page

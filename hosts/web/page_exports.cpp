@@ -4,10 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-#include "hosts/common/picture.h"
+#include "hosts/core/dump.h"
 #include "hosts/web/memory_files.h"
 #include "platform/machine.h"
 
@@ -29,24 +28,14 @@ EMSCRIPTEN_KEEPALIVE uint8_t* brombel_new_file(const char* path, uint32_t size) 
   return const_cast<uint8_t*>(host::find_memory_file(path)->data());
 }
 
-// The picture as the headless host's --dump writes it: 64,000 bytes of frame buffer,
-// then the DAC's 256 entries as red, green, blue 6-bit levels.
+// The picture as the headless host's --dump writes it (hosts/core/dump.h).
 EMSCRIPTEN_KEEPALIVE const uint8_t* brombel_frame_buffer() {
-  const pc::Machine& machine = pc::machine();
-  std::memcpy(g_dump.data(), machine.vga_memory.data(), pc::kVisibleBytes);
-  uint8_t* out = g_dump.data() + pc::kVisibleBytes;
-  for (const pc::DacEntry& entry : machine.dac.palette()) {
-    *out++ = entry.red;
-    *out++ = entry.green;
-    *out++ = entry.blue;
-  }
+  host::fill_dump(pc::machine(), g_dump);
   return g_dump.data();
 }
 
 // Frames begun so far, as the machine counts them at each key test.
-EMSCRIPTEN_KEEPALIVE double brombel_frames() {
-  return static_cast<double>(pc::machine().frames_begun);
-}
+EMSCRIPTEN_KEEPALIVE double brombel_frames() { return static_cast<double>(pc::run().frames_begun); }
 
 // The demo text recorded so far (frames are written as the next one begins), and its
 // length in bytes; an empty text when the run records none.

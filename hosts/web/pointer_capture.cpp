@@ -1,52 +1,31 @@
 #include "hosts/web/pointer_capture.h"
 
+#include <array>
+#include <cstddef>
+
 #include "platform/mouse_driver.h"
 
 namespace host {
 
 namespace {
 
+// MouseEvent.button numbers the buttons left, middle, right; the driver knows no more.
+constexpr std::array<uint16_t, 3> kDriverBits = {pc::kLeftButton, pc::kMiddleButton,
+                                                 pc::kRightButton};
+
 uint16_t driver_bit(int dom_button) {
-  switch (dom_button) {
-    case 0:
-      return pc::kLeftButton;
-    case 1:
-      return pc::kMiddleButton;
-    case 2:
-      return pc::kRightButton;
-    default:
-      return 0;  // the driver knows three buttons
-  }
+  if (dom_button < 0 || static_cast<std::size_t>(dom_button) >= kDriverBits.size()) return 0;
+  return kDriverBits[static_cast<std::size_t>(dom_button)];
 }
 
 }  // namespace
 
 bool PointerCapture::button_down(int dom_button) {
-  uint16_t bit = driver_bit(dom_button);
-  if (locked_) {
-    buttons_ |= bit;
-    return false;
-  }
-  swallowed_ |= bit;
-  return true;
+  // The page never hears of focus: a click that focuses it finds the mouse released,
+  // and is swallowed as the capturing click. So its time does not matter.
+  return policy_.button_down(driver_bit(dom_button), 0) == CapturePolicy::Change::kCapture;
 }
 
-void PointerCapture::button_up(int dom_button) {
-  uint16_t bit = driver_bit(dom_button);
-  if ((swallowed_ & bit) != 0) {
-    swallowed_ &= static_cast<uint16_t>(~bit);
-    return;
-  }
-  buttons_ &= static_cast<uint16_t>(~bit);
-}
-
-void PointerCapture::lock_changed(bool locked) {
-  if (!locked) {
-    // Buttons released while the page has no hold of the mouse are never seen going up.
-    buttons_ = 0;
-    swallowed_ = 0;
-  }
-  locked_ = locked;
-}
+void PointerCapture::button_up(int dom_button) { policy_.button_up(driver_bit(dom_button)); }
 
 }  // namespace host

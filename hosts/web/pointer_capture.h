@@ -1,10 +1,12 @@
 #pragma once
-// Whether the page's mouse is the PC's: captured while the browser keeps the pointer
-// locked to the canvas. A click asks for the lock, and that click is not the game's:
-// its button counts only after it has gone up once. Tracks the buttons as the
-// browser reports them. Pure state; the host asks the browser for the lock.
+// The page's mouse in the browser's terms, over the capture rules every host shares
+// (hosts/core/input/capture_policy.h): a click asks for the pointer lock and is not
+// the game's; the mouse is the PC's while the browser keeps the pointer locked to the
+// canvas. Pure: the host asks the browser for the lock and reports its answers.
 
 #include <cstdint>
+
+#include "hosts/core/input/capture_policy.h"
 
 namespace host {
 
@@ -14,17 +16,18 @@ class PointerCapture {
   // the press should ask for the lock.
   bool button_down(int dom_button);
   void button_up(int dom_button);
-  // The browser granted the lock, or took it away (Esc, another window, a tab switch).
-  void lock_changed(bool locked);
-
-  bool captured() const { return locked_; }
+  bool captured() const { return policy_.captured(); }
+  bool refused() const { return policy_.refused(); }
   // The driver's button bits (0 left, 1 right, 2 middle); none while not captured.
-  uint16_t buttons() const { return locked_ ? buttons_ : 0; }
+  uint16_t buttons() const { return policy_.buttons(); }
+
+  // The browser granted the lock, or took it away (Esc, another window, a tab switch).
+  void lock_changed(bool locked) { policy_.system_capture_changed(locked); }
+  // The browser would not lock the pointer (pointerlockerror); a click asks again.
+  void lock_refused() { policy_.capture_refused(); }
 
  private:
-  bool locked_ = false;
-  uint16_t buttons_ = 0;
-  uint16_t swallowed_ = 0;  // buttons whose press asked for the lock, until released
+  CapturePolicy policy_{CapturePolicy::Grant::kAsked};
 };
 
 }  // namespace host

@@ -2,31 +2,13 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
 
-// Browsers make a timer that was set from inside another timer wait at least 4 ms,
-// and wake timers up to about a millisecond late.
-constexpr double kShortestTimerMs = 4.0;
-constexpr double kTimerLatenessMs = 1.0;
-
-// One turn of the event loop: a message posted to ourselves, which no timer rule delays.
-EM_ASYNC_JS(void, yield_to_browser, (), {
-  await new Promise(function(resolve) {
-    var channel = Module['brombelYieldChannel'];
-    if (!channel) {
-      channel = Module['brombelYieldChannel'] = new MessageChannel();
-      channel.port1.onmessage = function() {
-        var waiting = channel.waiting;
-        channel.waiting = null;
-        if (waiting) waiting();
-      };
-    }
-    channel.waiting = resolve;
-    channel.port2.postMessage(0);
-  });
-});
+constexpr double kUsPerMs = 1000.0;
 
 }  // namespace
 
@@ -34,20 +16,26 @@ WebClock::WebClock() : origin_ms_(emscripten_get_now()) {}
 
 uint64_t WebClock::now_us() const {
   double elapsed_ms = emscripten_get_now() - origin_ms_;
-  return elapsed_ms <= 0 ? 0 : static_cast<uint64_t>(elapsed_ms * 1000.0);
+  return elapsed_ms <= 0 ? 0 : static_cast<uint64_t>(elapsed_ms * kUsPerMs);
 }
 
-void WebClock::sleep_until_us(uint64_t deadline_us) const {
-  for (;;) {
-    uint64_t now = now_us();
-    if (now >= deadline_us) return;
-    double left_ms = static_cast<double>(deadline_us - now) / 1000.0;
-    if (left_ms >= kShortestTimerMs + kTimerLatenessMs) {
-      emscripten_sleep(static_cast<unsigned int>(left_ms - kTimerLatenessMs));
-    } else {
-      yield_to_browser();
-    }
-  }
+void WebClock::sleep_until_us(uint64_t deadline_us) {
+  uint64_t now = now_us();
+  if (now >= deadline_us) return;
+  // A timer set from inside another one waits at least 4 ms once they nest deeply,
+  // and wakes late by up to a millisecond or so: whatever it misses by, the caller's
+  // next deadline accounts for. It never wakes early by more than the rounding.
+  double left_ms = static_cast<double>(deadline_us - now) / kUsPerMs;
+  emscripten_sleep(static_cast<unsigned int>(left_ms + 0.5));
+}
+
+void WebClock::delay_us(uint64_t duration_us) {
+  uint64_t start_us = now_us();
+  int64_t make_up_us = std::clamp(late_us_, -kMaxMakeUpUs, kMaxMakeUpUs);
+  int64_t deadline = static_cast<int64_t>(start_us + duration_us) - make_up_us;
+  uint64_t deadline_us = static_cast<uint64_t>(std::max<int64_t>(deadline, 0));
+  sleep_until_us(deadline_us);
+  late_us_ = static_cast<int64_t>(now_us()) - deadline;
 }
 
 }  // namespace host

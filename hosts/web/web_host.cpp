@@ -1,6 +1,5 @@
 #include "hosts/web/web_host.h"
 
-#include "hosts/web/key_translation.h"
 #include "hosts/web/page.h"
 #include "platform/machine.h"
 
@@ -8,79 +7,71 @@ namespace host {
 
 namespace {
 
-const char* const kDocument = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-constexpr const char* kCanvas = "#screen";
-constexpr EM_BOOL kUseCapture = EM_TRUE;
 constexpr uint64_t kUsPerMs = 1'000;
+
+WebHost* g_current = nullptr;
+
+// The keys the game acts on (d and D toggle the stars' jitter, Esc ends it) and the one
+// DOS acts on (^C, a break). Only these are kept from the browser; every other key the
+// console knows still reaches the PC, and the browser too.
+bool game_reads(const pc::KeyStroke& stroke) {
+  switch (stroke.character) {
+    case 'd':
+    case 'D':
+    case pc::key::kEscape:
+    case pc::key::kCtrlC:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
-WebHost::WebHost(Session& session, std::optional<uint64_t> frame_limit, const Demo* playback,
-                 DemoTape* tape)
-    : session_(session),
-      frame_limit_(frame_limit),
-      playback_(playback),
-      tape_(tape),
-      machine_(&pc::machine()) {
+WebHost::WebHost(Session& session) : session_(session), machine_(&pc::machine()) {
   live_ = !session_.playing();
-  emscripten_set_keydown_callback(kDocument, this, kUseCapture, on_key_down);
-  emscripten_set_mousedown_callback(kDocument, this, kUseCapture, on_mouse_down);
-  emscripten_set_mouseup_callback(kDocument, this, kUseCapture, on_mouse_up);
-  emscripten_set_mousemove_callback(kDocument, this, kUseCapture, on_mouse_move);
-  emscripten_set_pointerlockchange_callback(kDocument, this, kUseCapture, on_lock_change);
-  emscripten_set_pointerlockerror_callback(kDocument, this, kUseCapture, on_lock_error);
+  lock_available_ = page::has_pointer_lock();
+  hovering_ = !lock_available_;
+  g_current = this;
 }
 
 WebHost::~WebHost() {
-  emscripten_set_keydown_callback(kDocument, nullptr, kUseCapture, nullptr);
-  emscripten_set_mousedown_callback(kDocument, nullptr, kUseCapture, nullptr);
-  emscripten_set_mouseup_callback(kDocument, nullptr, kUseCapture, nullptr);
-  emscripten_set_mousemove_callback(kDocument, nullptr, kUseCapture, nullptr);
-  emscripten_set_pointerlockchange_callback(kDocument, nullptr, kUseCapture, nullptr);
-  emscripten_set_pointerlockerror_callback(kDocument, nullptr, kUseCapture, nullptr);
+  if (g_current == this) g_current = nullptr;
 }
 
-void WebHost::key_test(pc::Machine& machine) {
+WebHost* WebHost::current() { return g_current; }
+
+std::optional<pc::EndReason> WebHost::key_test(pc::Machine& machine) {
   machine_ = &machine;
-  record(machine);  // the frame just finished
-  if (break_requested_) stop_by_break(machine);
-  uint64_t frame = machine.frames_begun;  // frames already run
-  if (frame_limit_.has_value() && frame >= *frame_limit_) stop(machine, "stopped");
-  if (playback_ != nullptr && frame >= playback_->frames.size()) stop(machine, "stopped");
-  // With the limits and the recording handled here, the session only feeds the demo.
-  live_ = !session_.begin_frame(machine) && !session_.playing();
-  // DOS acts on a ^C at the head of the buffer; this host acts on it first, so that
-  // the run stops here instead of unwinding out of the game.
-  if (machine.keyboard.next_is(pc::key::kCtrlC)) stop_by_break(machine);
-  if (grid_.due(clock_.now_us())) present_now();
+  FrameDecision decision = session_.begin_frame(machine, requested_end_);
+  live_ = decision.live_input;
+  return decision.end;
 }
 
 void WebHost::key_wait(pc::Machine& machine) {
   machine_ = &machine;
   if (!live_) return;  // a demo's frame reads what it recorded, waiting or not
-  // Keys arrive between the browser's turns; each refresh is a chance to look.
-  while (!machine.keyboard.waiting() && !break_requested_) {
-    if (grid_.due(clock_.now_us())) {
-      present_now();
-      continue;
-    }
-    clock_.sleep_until_us(grid_.next_deadline_us());
-  }
+  // Keys arrive between the browser's turns, and each one wakes the wait.
+  while (!machine.keyboard.waiting() && !requested_end_.has_value()) page::wait_for_wake();
 }
 
 void WebHost::mouse_query(pc::Machine& machine) {
   machine_ = &machine;
-  if (live_) machine.mouse.set_buttons(capture_.buttons());
+  if (!live_) return;
+  TouchMotion motion = touch_.take_motion();
+  machine.mouse.add_motion(motion.dx, motion.dy);
+  machine.mouse.set_buttons(capture_.buttons() | touch_.buttons_at(clock_.now_us()) |
+                            pad_buttons_);
 }
 
 void WebHost::delay_ms(pc::Machine& machine, uint32_t ms) {
   machine_ = &machine;
-  wait_until(clock_.now_us() + static_cast<uint64_t>(ms) * kUsPerMs);
+  clock_.delay_us(static_cast<uint64_t>(ms) * kUsPerMs);
 }
 
 void WebHost::idle_until_us(pc::Machine& machine, uint64_t until_us) {
   machine_ = &machine;
-  wait_until(until_us);
+  clock_.sleep_until_us(until_us);
 }
 
 void WebHost::mode_changed(pc::Machine& machine) {
@@ -89,102 +80,155 @@ void WebHost::mode_changed(pc::Machine& machine) {
   if (machine.video_mode != pc::kModeGraphics) page::release_pointer();
 }
 
-void WebHost::game_over(pc::Machine& machine) {
+void WebHost::end_run(pc::EndReason reason) {
+  // The page cannot unwind the game: the run stops here, for good. What run_game
+  // does after an unwinding end is done here instead.
   running_ = false;
-  record(machine);  // the frame open when the game ended
+  session_.finish(reason);
+  present();  // the picture the run stopped on, as a dump would show it
+  page::release_pointer();
+  page::set_state(pc::is_break(reason) ? "break" : "stopped");
+  page::wait_forever();
+}
+
+void WebHost::game_over() {
+  running_ = false;
   page::release_pointer();
   page::set_state("over");
 }
 
-void WebHost::wait_until(uint64_t until_us) {
-  for (;;) {
-    uint64_t present_us = grid_.next_deadline_us();
-    if (present_us > until_us) break;
-    clock_.sleep_until_us(present_us);
-    present_now();
+bool WebHost::key_down(const BrowserKey& browser_key, bool on_screen) {
+  if (!running_) return false;  // the page is the browser's again
+  bool escape = browser_key.key == "Escape";
+  if (!on_screen && !capture_.captured() && !(escape && escape_offered_)) return false;
+  ConsoleKey key = translate_key(browser_key);
+  if (key.is_break) {
+    request_end(pc::EndReason::kBreak);
+    return true;
   }
-  clock_.sleep_until_us(until_us);
+  if (!key.stroke.has_value()) return false;
+  push_key(*key.stroke);
+  return game_reads(*key.stroke);
 }
 
-void WebHost::record(const pc::Machine& machine) {
-  if (tape_ != nullptr) tape_->catch_up(machine);
+void WebHost::push_key(pc::KeyStroke stroke) {
+  if (live_) {
+    machine_->keyboard.push(stroke);  // a full buffer drops it, as the BIOS did
+    page::wake();
+  } else if (stroke.character == pc::key::kCtrlC) {
+    request_end(pc::EndReason::kBreak);  // a demo gets no keys, but ^C still stops it
+  }
 }
 
-void WebHost::present_now() {
+bool WebHost::mouse_down(int dom_button) {
+  if (!running_ || machine_->video_mode != pc::kModeGraphics) return false;
+  if (hovering_) {
+    mouse_over(true);  // the press is on the canvas, whatever was seen of the way there
+    // The press is the game's; where the browser only refused, the lock is asked for
+    // again, so a refusal for a moment (just after an Esc) does not last.
+    capture_.button_down(dom_button);
+    return lock_available_;
+  }
+  return capture_.button_down(dom_button);
+}
+
+void WebHost::mouse_up(int dom_button) { capture_.button_up(dom_button); }
+
+void WebHost::mouse_moved(int32_t dx, int32_t dy, bool over_canvas) {
+  if (over_canvas != over_canvas_) mouse_over(over_canvas);
+  if (running_ && live_ && capture_.captured()) machine_->mouse.add_motion(dx, dy);
+}
+
+void WebHost::mouse_over(bool over_canvas) {
+  over_canvas_ = over_canvas;
+  if (hovering_) hover(over_canvas);
+}
+
+void WebHost::hover(bool over_canvas) { capture_.lock_changed(over_canvas); }
+
+void WebHost::lock_changed(bool locked) {
+  capture_.lock_changed(locked);
+  if (locked) {
+    hovering_ = false;
+    escape_offered_ = false;
+    set_state("captured");
+  } else {
+    escape_offered_ = true;
+    set_state("released");
+  }
+}
+
+void WebHost::lock_refused() {
+  capture_.lock_refused();
+  hovering_ = true;
+  hover(over_canvas_);
+  set_state("lock-refused");
+}
+
+void WebHost::touch(TouchPhase phase, const TouchPoint& point) {
+  if (!running_ || !live_) return;
+  uint64_t now = clock_.now_us();
+  switch (phase) {
+    case TouchPhase::kBegan:
+      touch_.began(point, now);
+      break;
+    case TouchPhase::kMoved:
+      touch_.moved(point);
+      break;
+    case TouchPhase::kEnded:
+      touch_.ended(point, now);
+      break;
+    case TouchPhase::kCancelled:
+      touch_.cancelled(point.id);
+      break;
+  }
+}
+
+void WebHost::touch_area(double width_px, double height_px) {
+  touch_.set_element_size(width_px, height_px);
+}
+
+void WebHost::gamepad(const PadState& pad) {
+  PadInput input = pad_.read(pad, clock_.now_us());
+  if (!running_ || !live_) {
+    pad_buttons_ = 0;
+    return;
+  }
+  machine_->mouse.add_motion(input.dx, input.dy);
+  pad_buttons_ = input.buttons;
+  for (const pc::KeyStroke& stroke : input.strokes()) push_key(stroke);
+}
+
+void WebHost::gamepad_gone() {
+  pad_.reset();
+  pad_buttons_ = 0;
+}
+
+void WebHost::animation_frame() {
+  if (!running_) return;  // the last picture stays as the run left it
+  uint64_t frame = pc::run().frames_begun;
+  if (frame == presented_frame_ && machine_->dac.generation() == presented_colours_) return;
+  present();
+}
+
+void WebHost::present() {
   if (machine_->video_mode == pc::kModeGraphics) presenter_.present(*machine_);
-  grid_.presented(clock_.now_us());
+  presented_frame_ = pc::run().frames_begun;
+  presented_colours_ = machine_->dac.generation();
   if (!shown_picture_) {
     shown_picture_ = true;
-    page::set_state(capture_.captured() ? "captured" : "ready");
+    set_state(capture_.captured() ? "captured" : "ready");
   }
 }
 
-void WebHost::stop(pc::Machine& machine, const char* state) {
-  running_ = false;
-  present_now();  // the picture the run stopped on, as a dump would show it
-  record(machine);
-  page::release_pointer();
-  page::set_state(state);
-  for (;;) page::wait_forever();
+void WebHost::set_state(const char* state) {
+  if (running_) page::set_state(state);
 }
 
-void WebHost::stop_by_break(pc::Machine& machine) {
-  machine.keyboard.clear();
-  ++machine.frames_begun;
-  machine.readings = pc::FrameReadings{};
-  stop(machine, "break");
-}
-
-EM_BOOL WebHost::on_key_down(int, const EmscriptenKeyboardEvent* event, void* self) {
-  auto* host = static_cast<WebHost*>(self);
-  if (!host->running_) return EM_FALSE;  // the page is the browser's again
-  ConsoleKey key = translate_key(BrowserKey{event->key, event->code, event->ctrlKey != 0,
-                                            event->altKey != 0, event->metaKey != 0});
-  if (key.is_break) {
-    host->break_requested_ = true;
-    return EM_TRUE;
-  }
-  if (!key.stroke.has_value()) return EM_FALSE;
-  if (host->live_) {
-    host->machine_->keyboard.push(*key.stroke);  // a full buffer drops it, as the BIOS did
-  } else if (key.stroke->character == pc::key::kCtrlC) {
-    host->break_requested_ = true;  // a demo gets no keys, but ^C still stops it
-  }
-  return EM_TRUE;  // the browser does nothing else with a key the game took
-}
-
-EM_BOOL WebHost::on_mouse_down(int, const EmscriptenMouseEvent* event, void* self) {
-  auto* host = static_cast<WebHost*>(self);
-  if (!host->running_ || host->machine_->video_mode != pc::kModeGraphics) return EM_FALSE;
-  if (host->capture_.button_down(event->button)) emscripten_request_pointerlock(kCanvas, EM_TRUE);
-  return EM_TRUE;
-}
-
-EM_BOOL WebHost::on_mouse_up(int, const EmscriptenMouseEvent* event, void* self) {
-  static_cast<WebHost*>(self)->capture_.button_up(event->button);
-  return EM_FALSE;
-}
-
-EM_BOOL WebHost::on_mouse_move(int, const EmscriptenMouseEvent* event, void* self) {
-  auto* host = static_cast<WebHost*>(self);
-  if (host->running_ && host->live_ && host->capture_.captured()) {
-    host->machine_->mouse.add_motion(static_cast<int32_t>(event->movementX),
-                                     static_cast<int32_t>(event->movementY));
-  }
-  return EM_FALSE;
-}
-
-EM_BOOL WebHost::on_lock_change(int, const EmscriptenPointerlockChangeEvent* event, void* self) {
-  auto* host = static_cast<WebHost*>(self);
-  host->capture_.lock_changed(event->isActive != 0);
-  if (host->running_) page::set_state(event->isActive != 0 ? "captured" : "released");
-  return EM_FALSE;
-}
-
-EM_BOOL WebHost::on_lock_error(int, const void*, void* self) {
-  auto* host = static_cast<WebHost*>(self);
-  if (host->running_) page::set_state("lock-refused");
-  return EM_FALSE;
+// The first end asked for stands until the next key test acts on it.
+void WebHost::request_end(pc::EndReason reason) {
+  if (!requested_end_.has_value()) requested_end_ = reason;
+  page::wake();
 }
 
 }  // namespace host

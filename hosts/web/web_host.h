@@ -1,24 +1,29 @@
 #pragma once
-// The web host: the PC's picture in the page's canvas on the 70 Hz grid, the page's
-// mouse (through pointer lock) and keyboard fed to the machine as the browser reports
-// them, the browser's clock as the platform clock. The game's blocking loop runs as it
-// is: every wait hands the page back to the browser until the wait is over.
+// The web host: the PC's picture in the page's canvas, drawn once for each frame the
+// browser draws; the page's mouse (through pointer lock), touches, gamepad and keys
+// fed to the machine by the rules every host shares (hosts/core/input/); the
+// browser's clock as the platform clock. The game's blocking loop runs as it is:
+// every wait hands the page back to the browser until the wait is over.
 //
-// The host never unwinds the game: a run the page cuts short (a frame budget, the end
-// of a demo, Ctrl+C) stops at the key test that opens the frame, with the machine left
-// exactly as a headless run leaves it for its dump.
-
-#include <emscripten/html5.h>
+// The page's script listens to the browser's events and hands each one in through
+// page_events.cpp; what it gets back says whether the game took the event. The host
+// keeps the browser's keys the browser's: it takes only the keys the game acts on,
+// and only while the mouse is captured.
+//
+// The session decides when a run ends, as for every host; the page cannot unwind the
+// game, so it carries an end out by stopping where the run stands (the key test that
+// opens the frame), with the machine left exactly as a headless run leaves it for its
+// dump.
 
 #include <cstdint>
 #include <optional>
 
-#include "hosts/common/demo.h"
-#include "hosts/common/session.h"
+#include "hosts/core/input/gamepad.h"
+#include "hosts/core/input/touch.h"
+#include "hosts/core/session.h"
 #include "hosts/web/canvas_presenter.h"
-#include "hosts/web/demo_tape.h"
+#include "hosts/web/key_translation.h"
 #include "hosts/web/pointer_capture.h"
-#include "hosts/web/refresh_grid.h"
 #include "hosts/web/web_clock.h"
 #include "platform/host.h"
 
@@ -26,56 +31,76 @@ namespace host {
 
 class WebHost final : public pc::Host {
  public:
-  // `playback` is the demo the session plays, `tape` the recording to keep; either may
-  // be null, and both outlive the host.
-  WebHost(Session& session, std::optional<uint64_t> frame_limit, const Demo* playback,
-          DemoTape* tape);
+  // The page's events go to the host made last, until it is gone.
+  explicit WebHost(Session& session);
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
+  static WebHost* current();
 
-  void key_test(pc::Machine& machine) override;
+  std::optional<pc::EndReason> key_test(pc::Machine& machine) override;
   void key_wait(pc::Machine& machine) override;
   void mouse_query(pc::Machine& machine) override;
   uint64_t now_us() override { return clock_.now_us(); }
   void delay_ms(pc::Machine& machine, uint32_t ms) override;
   void idle_until_us(pc::Machine& machine, uint64_t until_us) override;
   void mode_changed(pc::Machine& machine) override;
+  [[noreturn]] void end_run(pc::EndReason reason) override;
 
   // The game returned by itself (Esc): the credits are on the console.
-  void game_over(pc::Machine& machine);
+  void game_over();
+
+  // The page's events. Each returns true when the game took it, so that the browser
+  // does nothing else with it.
+  //
+  // A key went down; `on_screen` for the page's own D and Esc buttons, which are the
+  // game's whatever the mouse does.
+  bool key_down(const BrowserKey& key, bool on_screen);
+  // A mouse button went down over the canvas; true when the page should ask for the
+  // pointer lock, in the same event handler.
+  bool mouse_down(int dom_button);
+  void mouse_up(int dom_button);
+  // The mouse moved by this much (MouseEvent.movementX/Y); `over_canvas` is where it is.
+  void mouse_moved(int32_t dx, int32_t dy, bool over_canvas);
+  void mouse_over(bool over_canvas);
+  void lock_changed(bool locked);
+  // The browser would not lock the pointer (pointerlockerror).
+  void lock_refused();
+  enum class TouchPhase { kBegan, kMoved, kEnded, kCancelled };
+  void touch(TouchPhase phase, const TouchPoint& point);
+  void touch_area(double width_px, double height_px);
+  void gamepad(const PadState& pad);
+  void gamepad_gone();
+  // The browser is about to draw a frame: the canvas gets the newest picture.
+  void animation_frame();
 
  private:
-  static EM_BOOL on_key_down(int type, const EmscriptenKeyboardEvent* event, void* self);
-  static EM_BOOL on_mouse_down(int type, const EmscriptenMouseEvent* event, void* self);
-  static EM_BOOL on_mouse_up(int type, const EmscriptenMouseEvent* event, void* self);
-  static EM_BOOL on_mouse_move(int type, const EmscriptenMouseEvent* event, void* self);
-  static EM_BOOL on_lock_change(int type, const EmscriptenPointerlockChangeEvent* event,
-                                void* self);
-  static EM_BOOL on_lock_error(int type, const void* reserved, void* self);
-
-  void wait_until(uint64_t until_us);
-  void record(const pc::Machine& machine);
-  void present_now();
-  // Ends the run where it stands and never returns: the page keeps the last picture.
-  [[noreturn]] void stop(pc::Machine& machine, const char* state);
-  // What DOS does with a break at the key test: the frame is counted, the buffer
-  // emptied, and the program ends.
-  [[noreturn]] void stop_by_break(pc::Machine& machine);
+  void present();
+  void request_end(pc::EndReason reason);
+  void push_key(pc::KeyStroke stroke);
+  // The mouse follows the canvas instead of the lock: the browser has none, or
+  // refused it.
+  void hover(bool over_canvas);
+  void set_state(const char* state);
 
   Session& session_;
-  std::optional<uint64_t> frame_limit_;
-  const Demo* playback_;
-  DemoTape* tape_;
   pc::Machine* machine_;
   WebClock clock_;
-  RefreshGrid grid_;
   CanvasPresenter presenter_;
   PointerCapture capture_;
+  TouchSteering touch_;
+  GamepadMapping pad_;
+  uint16_t pad_buttons_ = 0;
+  std::optional<pc::EndReason> requested_end_;  // Ctrl+Break, or ^C during a demo
   bool live_ = true;     // this frame's input comes from the page, not a demo
   bool running_ = true;  // the game is still going: the page's input is the PC's
   bool shown_picture_ = false;
-  bool break_requested_ = false;
+  bool hovering_ = false;        // no lock: the mouse is the PC's over the canvas
+  bool lock_available_ = true;   // the browser has pointer lock
+  bool over_canvas_ = false;
+  bool escape_offered_ = false;  // the browser took an Esc to end the lock: the next ends
+  uint64_t presented_frame_ = ~uint64_t{0};
+  uint32_t presented_colours_ = 0;
 };
 
 }  // namespace host

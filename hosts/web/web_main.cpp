@@ -1,29 +1,30 @@
 // The brombel page's program: reads the page's arguments, builds the PC and the web
-// host to put it on, and runs the game until Esc (or until the page stops it).
+// host to put it on, and runs the game until Esc (or until the page stops it); then,
+// as often as the player asks, again.
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "hosts/common/demo.h"
-#include "hosts/common/session.h"
+#include "hosts/core/demo.h"
+#include "hosts/core/demo_format.h"
+#include "hosts/core/options.h"
+#include "hosts/core/run.h"
+#include "hosts/core/session.h"
 #include "hosts/web/built_in_files.h"
-#include "hosts/web/demo_tape.h"
 #include "hosts/web/memory_files.h"
 #include "hosts/web/page.h"
 #include "hosts/web/page_exports.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_options.h"
 #include "platform/machine.h"
-#include "src/MAIN.h"
 
 namespace {
 
 constexpr int kExitBadInput = 2;
 
 int refuse(const std::string& message) {
-  std::fprintf(stderr, "brombel: %s\n", message.c_str());
+  std::fputs(("brombel: " + message + "\n").c_str(), stderr);
   host::page::set_state("refused");
   return kExitBadInput;
 }
@@ -40,36 +41,49 @@ std::optional<host::Demo> load_page_demo(const std::string& path, std::string* e
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  host::add_built_in_files();
-  std::string error;
-  std::optional<host::WebOptions> options = host::parse_web_options(argc, argv, &error);
-  if (!options.has_value()) return refuse(error);
+namespace host {
 
-  std::optional<host::Demo> demo;
-  if (options->play_path.has_value()) {
-    demo = load_page_demo(*options->play_path, &error);
-    if (!demo.has_value()) return refuse(error);
-  }
-
+// One game from switch-on, on a fresh machine after the first: comes back only when
+// the game ended by itself (Esc); a run cut short stops in the host. The recording, when the options ask for one, goes to `tape` and stays there for the
+// page to read until the next game begins.
+void play_game(const host::Options& options, const host::Demo* playback, bool first,
+          std::optional<host::DemoTape>& tape) {
+  if (!first) pc::reset_machine();
   pc::Machine& machine = pc::machine();
-  int64_t start_time_s = options->time_s.has_value() ? *options->time_s
-                         : demo.has_value()          ? demo->time_s
-                                                     : static_cast<int64_t>(std::time(nullptr));
+  int64_t start_time_s = host::start_time_s(options.time_s, playback);
   machine.switch_on_time_s = start_time_s;
 
-  std::optional<host::DemoTape> tape;
-  if (options->record) tape.emplace(start_time_s);
+  tape.reset();
+  if (options.record_path.has_value()) tape.emplace(start_time_s);
   host::publish_recording(tape.has_value() ? &*tape : nullptr);
 
-  // The frame budget is the host's to keep, and the recording too: the session only
-  // feeds the demo, exactly as it does for the other hosts.
+  host::Session session(options.frames, playback, tape.has_value() ? &*tape : nullptr);
+  host::WebHost web_host(session);
+  host::run_game(web_host, session);
+  web_host.game_over();
+}
+
+}  // namespace host
+
+int main(int argc, char** argv) {
+  host::add_built_in_files();
+  host::ParsedOptions parsed = host::parse_options(argc, argv);
+  if (!parsed.options.has_value()) return refuse(parsed.error);
+  const host::Options& options = *parsed.options;
+  std::string error;
+  if (!host::check_page_options(options, &error)) return refuse(error);
+
+  std::optional<host::Demo> demo;
+  if (options.play_path.has_value()) {
+    demo = load_page_demo(*options.play_path, &error);
+    if (!demo.has_value()) return refuse(error);
+  }
   const host::Demo* playback = demo.has_value() ? &*demo : nullptr;
-  host::Session session(std::nullopt, playback, nullptr);
-  host::WebHost web_host(session, options->frames, playback, tape.has_value() ? &*tape : nullptr);
-  machine.host = &web_host;
-  game::main();
-  web_host.game_over(machine);
-  machine.host = nullptr;
-  return 0;
+
+  // "Play again" starts the same program over on a fresh machine, in the same page.
+  std::optional<host::DemoTape> tape;
+  for (bool first = true;; first = false) {
+    host::play_game(options, playback, first, tape);
+    host::page::wait_for_play_again();
+  }
 }

@@ -13,60 +13,60 @@ namespace host {
 
 namespace {
 
-constexpr double kNsPerMs = 1e6;
-constexpr uint64_t kNsPerSecond = 1'000'000'000;
+constexpr double kUsPerMs = 1e3;
+constexpr uint64_t kUsPerSecond = 1'000'000;
 
 // The nearest-rank percentile (`percent` of 100) of `values`, which it reorders.
-int64_t percentile_ns(std::vector<int64_t>& values, int percent) {
+uint64_t percentile_us(std::vector<uint64_t>& values, int percent) {
   size_t rank = (values.size() * static_cast<size_t>(percent) + 99) / 100;  // 1-based
   auto at = values.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(rank, 1) - 1);
   std::nth_element(values.begin(), at, values.end());
   return *at;
 }
 
-std::string describe(std::vector<int64_t>& kept_ns, uint64_t count, const char* what) {
+std::string describe(std::vector<uint64_t>& kept_us, uint64_t count, const char* what) {
   char line[160];
-  int64_t median_ns = percentile_ns(kept_ns, 50);
-  int64_t p99_ns = percentile_ns(kept_ns, 99);
+  uint64_t median_us = percentile_us(kept_us, 50);
+  uint64_t p99_us = percentile_us(kept_us, 99);
   std::snprintf(line, sizeof line, "median %.2f ms, p99 %.2f ms over %s%zu %s",
-                static_cast<double>(median_ns) / kNsPerMs, static_cast<double>(p99_ns) / kNsPerMs,
-                kept_ns.size() < count ? "the first " : "", kept_ns.size(), what);
+                static_cast<double>(median_us) / kUsPerMs, static_cast<double>(p99_us) / kUsPerMs,
+                kept_us.size() < count ? "the first " : "", kept_us.size(), what);
   return line;
 }
 
 }  // namespace
 
 FrameStats::FrameStats(size_t capacity) {
-  frames_.kept_ns.reserve(capacity);
-  presents_.kept_ns.reserve(capacity);
+  frames_.kept_us.reserve(capacity);
+  presents_.kept_us.reserve(capacity);
 }
 
-void FrameStats::Periods::add(int64_t now_ns) {
-  if (last_ns >= 0) {
+void FrameStats::Periods::add(uint64_t now_us) {
+  if (last_us.has_value()) {
     ++count;
-    if (kept_ns.size() < kept_ns.capacity()) kept_ns.push_back(now_ns - last_ns);
+    if (kept_us.size() < kept_us.capacity()) kept_us.push_back(now_us - *last_us);
   }
-  last_ns = now_ns;
+  last_us = now_us;
 }
 
-void FrameStats::key_test(int64_t now_ns) { frames_.add(now_ns); }
+void FrameStats::key_test(uint64_t now_us) { frames_.add(now_us); }
 
-bool FrameStats::presented(int64_t now_ns) {
-  bool first = presents_.last_ns < 0;
-  presents_.add(now_ns);
+bool FrameStats::presented(uint64_t now_us) {
+  bool first = !presents_.last_us.has_value();
+  presents_.add(now_us);
   return first;
 }
 
 std::string FrameStats::summary() {
-  if (frames_.kept_ns.empty()) return "";
-  std::string text = "frame period " + describe(frames_.kept_ns, frames_.count, "frames");
-  if (!presents_.kept_ns.empty()) {
-    text += "; present period " + describe(presents_.kept_ns, presents_.count, "presents");
+  if (frames_.kept_us.empty()) return "";
+  std::string text = "frame period " + describe(frames_.kept_us, frames_.count, "frames");
+  if (!presents_.kept_us.empty()) {
+    text += "; present period " + describe(presents_.kept_us, presents_.count, "presents");
   }
   return text;
 }
 
-std::optional<int64_t> process_age_ns() {
+std::optional<uint64_t> process_age_us() {
   std::ifstream file("/proc/self/stat");
   std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   // The command name, in parentheses, may hold spaces; the fields after it are plain.
@@ -84,12 +84,11 @@ std::optional<int64_t> process_age_ns() {
     return std::nullopt;
   }
   const auto ticks_per_s = static_cast<uint64_t>(ticks_per_second);
-  const auto start_ns =
-      static_cast<int64_t>(start_ticks / ticks_per_s * kNsPerSecond +
-                           start_ticks % ticks_per_s * kNsPerSecond / ticks_per_s);
-  const auto now_ns = static_cast<int64_t>(static_cast<uint64_t>(now.tv_sec) * kNsPerSecond +
-                                           static_cast<uint64_t>(now.tv_nsec));
-  return now_ns - start_ns;
+  const uint64_t start_us = start_ticks / ticks_per_s * kUsPerSecond +
+                            start_ticks % ticks_per_s * kUsPerSecond / ticks_per_s;
+  const uint64_t now_us = static_cast<uint64_t>(now.tv_sec) * kUsPerSecond +
+                          static_cast<uint64_t>(now.tv_nsec) / 1'000;
+  return now_us > start_us ? now_us - start_us : 0;
 }
 
 }  // namespace host

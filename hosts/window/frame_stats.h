@@ -18,10 +18,10 @@ class FrameStats {
   // counted but not kept, and the summary says it covers only the first.
   explicit FrameStats(size_t capacity);
 
-  // A key test (a frame begins) at `now_ns` of the host clock.
-  void key_test(int64_t now_ns);
-  // A present ended at `now_ns`. True for the first one of the run.
-  bool presented(int64_t now_ns);
+  // A key test (a frame begins) at `now_us` of the host clock.
+  void key_test(uint64_t now_us);
+  // A present ended at `now_us`. True for the first one of the run.
+  bool presented(uint64_t now_us);
 
   // "frame period median 10.08 ms, p99 10.90 ms over 999 frames; present period median
   // 14.29 ms, p99 14.80 ms over 700 presents"; empty when no frame ended. Reorders what
@@ -30,10 +30,10 @@ class FrameStats {
 
  private:
   struct Periods {
-    std::vector<int64_t> kept_ns;
+    std::vector<uint64_t> kept_us;
     uint64_t count = 0;
-    int64_t last_ns = -1;  // of the previous event, -1 before the first
-    void add(int64_t now_ns);
+    std::optional<uint64_t> last_us;  // of the previous event
+    void add(uint64_t now_us);
   };
 
   Periods frames_;
@@ -42,6 +42,6 @@ class FrameStats {
 
 // How long ago this process started (its exec), to the kernel's clock tick (so up to a
 // tick too long); nothing where /proc cannot tell.
-std::optional<int64_t> process_age_ns();
+std::optional<uint64_t> process_age_us();
 
 }  // namespace host

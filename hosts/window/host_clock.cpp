@@ -18,12 +18,16 @@ int64_t monotonic_ns() {
 
 }  // namespace
 
+constexpr int64_t kNsPerUs = 1'000;
+
 HostClock::HostClock() : origin_ns_(monotonic_ns()) {}
 
-int64_t HostClock::now_ns() const { return monotonic_ns() - origin_ns_; }
+uint64_t HostClock::now_us() const {
+  return static_cast<uint64_t>((monotonic_ns() - origin_ns_) / kNsPerUs);
+}
 
-void HostClock::sleep_until_ns(int64_t deadline_ns) const {
-  int64_t absolute_ns = origin_ns_ + deadline_ns;
+void HostClock::sleep_until_us(uint64_t deadline_us) const {
+  int64_t absolute_ns = origin_ns_ + static_cast<int64_t>(deadline_us) * kNsPerUs;
   timespec until{};
   until.tv_sec = static_cast<time_t>(absolute_ns / kNsPerSecond);
   until.tv_nsec = static_cast<long>(absolute_ns % kNsPerSecond);

@@ -9,10 +9,10 @@ namespace host {
 class HostClock {
  public:
   HostClock();
-  int64_t now_ns() const;
-  // Sleeps until `deadline_ns` (or returns at once if it has passed). Absolute, so a
+  uint64_t now_us() const;
+  // Sleeps until `deadline_us` (or returns at once if it has passed). Absolute, so a
   // late wake-up is never added to the next sleep.
-  void sleep_until_ns(int64_t deadline_ns) const;
+  void sleep_until_us(uint64_t deadline_us) const;
 
  private:
   int64_t origin_ns_;  // on CLOCK_MONOTONIC

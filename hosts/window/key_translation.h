@@ -1,7 +1,9 @@
 #pragma once
-// The desktop's keyboard as the PC's console: SDL key and text events become the
-// character and scan codes DOS would have read, and the few chords the window keeps
-// for itself become commands. Pure: no SDL call is made, so it runs without a display.
+// The desktop's keyboard as the PC's console: SDL key and text events, named in the
+// console's terms (hosts/core/input/console_keys.h), become the character and scan
+// codes DOS would have read; the few chords the window keeps for itself (Alt+Enter,
+// Ctrl+F10, F12) become commands. Pure: no SDL call is made, so it runs without a
+// display.
 
 #include <SDL.h>
 

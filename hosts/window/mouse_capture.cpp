@@ -23,48 +23,10 @@ uint16_t driver_bit(uint8_t sdl_button) {
 
 }  // namespace
 
-MouseCapture::Change MouseCapture::focus_gained(uint32_t time_ms) {
-  focus_click_possible_ = true;
-  focus_gained_ms_ = time_ms;
-  if (captured_) return Change::kNone;
-  captured_ = true;
-  return Change::kCapture;
-}
-
-MouseCapture::Change MouseCapture::focus_lost() { return release(); }
-
-MouseCapture::Change MouseCapture::release_requested() { return release(); }
-
-MouseCapture::Change MouseCapture::release() {
-  // Buttons released elsewhere would never be seen going up.
-  buttons_ = 0;
-  swallowed_ = 0;
-  if (!captured_) return Change::kNone;
-  captured_ = false;
-  return Change::kRelease;
-}
-
 MouseCapture::Change MouseCapture::button_down(uint8_t sdl_button, uint32_t time_ms) {
-  uint16_t bit = driver_bit(sdl_button);
-  bool focus_click = focus_click_possible_ && time_ms - focus_gained_ms_ <= kFocusClickMs;
-  focus_click_possible_ = false;
-  if (captured_ && !focus_click) {
-    buttons_ |= bit;
-    return Change::kNone;
-  }
-  swallowed_ |= bit;
-  if (captured_) return Change::kNone;
-  captured_ = true;
-  return Change::kCapture;
+  return policy_.button_down(driver_bit(sdl_button), time_ms);
 }
 
-void MouseCapture::button_up(uint8_t sdl_button) {
-  uint16_t bit = driver_bit(sdl_button);
-  if ((swallowed_ & bit) != 0) {
-    swallowed_ &= static_cast<uint16_t>(~bit);
-    return;
-  }
-  buttons_ &= static_cast<uint16_t>(~bit);
-}
+void MouseCapture::button_up(uint8_t sdl_button) { policy_.button_up(driver_bit(sdl_button)); }
 
 }  // namespace host

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/common/options.h"
+#include "hosts/core/options.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -27,9 +27,18 @@ class Presenter {
 // Our own palette lookup and scaling into the window's surface.
 std::unique_ptr<Presenter> make_software_presenter(SDL_Window* window, bool square_pixels,
                                                    std::string* error);
-// SDL's default renderer: a streaming texture, scaled on the GPU where there is one.
+// SDL's default renderer: a streaming texture, scaled on the GPU. Where SDL's
+// renderer would draw in software after all, the software path instead, with one
+// line on stderr saying so: ours copies only what changed, SDL's redraws the window
+// through a software GL every frame, and took the time of the game's frames.
 std::unique_ptr<Presenter> make_renderer_presenter(SDL_Window* window, bool square_pixels,
                                                    std::string* error);
+
+// Whether a renderer of SDL's draws on the CPU: SDL's own software renderer, or a GL
+// one on a software rasteriser (Mesa's llvmpipe, softpipe or swrast: Xvfb and many
+// virtual machines). `gl_renderer` is GL_RENDERER's string, or null.
+bool renders_in_software(const char* renderer_name, uint32_t renderer_flags,
+                         const char* gl_renderer);
 
 inline std::unique_ptr<Presenter> make_presenter(Renderer renderer, SDL_Window* window,
                                                  bool square_pixels, std::string* error) {

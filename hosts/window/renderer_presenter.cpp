@@ -6,25 +6,40 @@
 // sampling: the same pixels, one pass over the window fewer.
 #include <SDL.h>
 
-#include "hosts/window/colour_table.h"
+#include <cstdio>
+#include <cstring>
+
 #include "hosts/window/letterbox.h"
+#include "hosts/window/pixel_layout.h"
 #include "hosts/window/presenter.h"
+#include "platform/palette_rgb.h"
 
 namespace host {
 
 namespace {
 
 constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER, for glGetString
+
+// GL_RENDERER of the context SDL's GL renderers leave current, or null.
+const char* gl_renderer_string(const char* renderer_name) {
+  if (std::strncmp(renderer_name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr) {
+    return nullptr;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return nullptr;
+  return reinterpret_cast<const char*>(get_string(kGlRenderer));
+}
 
 class RendererPresenter : public Presenter {
  public:
-  RendererPresenter(SDL_Renderer* renderer, SDL_PixelFormat* format, bool square_pixels)
-      : renderer_(renderer), format_(format), square_pixels_(square_pixels) {}
+  RendererPresenter(SDL_Renderer* renderer, const pc::PixelLayout& layout, bool square_pixels)
+      : renderer_(renderer), layout_(layout), square_pixels_(square_pixels) {}
 
   ~RendererPresenter() override {
     destroy_textures();
     SDL_DestroyRenderer(renderer_);
-    SDL_FreeFormat(format_);
   }
 
   void present(const pc::Machine& machine) override {
@@ -77,11 +92,10 @@ class RendererPresenter : public Presenter {
   }
 
   bool upload(const pc::Machine& machine) {
-    colours_.update(machine.dac, *format_);
+    const pc::PixelPalette& colours = colours_.pixels(machine.dac, layout_);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return false;
-    const ColourPixels& colours = colours_.pixels();
     const uint8_t* source = machine.vga_memory.data();
     for (int y = 0; y < pc::kScreenHeight; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
@@ -99,16 +113,27 @@ class RendererPresenter : public Presenter {
   }
 
   SDL_Renderer* renderer_;
-  SDL_PixelFormat* format_;  // of the textures, for the colour table
+  pc::PixelLayout layout_;  // of the picture texture
   bool square_pixels_;
   SDL_Texture* picture_ = nullptr;  // 320 x 200, streaming
   SDL_Texture* scaled_ = nullptr;   // the whole multiple, render target
   int scaled_w_ = 0;
   int scaled_h_ = 0;
-  ColourTable colours_;
+  pc::PaletteRgb colours_;
 };
 
 }  // namespace
+
+bool renders_in_software(const char* renderer_name, uint32_t renderer_flags,
+                         const char* gl_renderer) {
+  if ((renderer_flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (renderer_name != nullptr && std::strcmp(renderer_name, "software") == 0) return true;
+  if (gl_renderer == nullptr) return false;
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(gl_renderer, rasteriser) != nullptr) return true;
+  }
+  return false;
+}
 
 std::unique_ptr<Presenter> make_renderer_presenter(SDL_Window* window, bool square_pixels,
                                                    std::string* error) {
@@ -117,13 +142,31 @@ std::unique_ptr<Presenter> make_renderer_presenter(SDL_Window* window, bool squa
     *error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
     return nullptr;
   }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    const char* gl_renderer = gl_renderer_string(info.name);
+    if (renders_in_software(info.name, info.flags, gl_renderer)) {
+      std::fprintf(stderr,
+                   "brombel: SDL's renderer draws in software here (%s%s%s); using the software "
+                   "path instead\n",
+                   info.name, gl_renderer != nullptr ? " on " : "",
+                   gl_renderer != nullptr ? gl_renderer : "");
+      SDL_DestroyRenderer(renderer);
+      return make_software_presenter(window, square_pixels, error);
+    }
+    // A driver's own setting may still sync the present to the display; the game's
+    // frames are paced by the host, never by a present.
+    if ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0) SDL_RenderSetVSync(renderer, 0);
+  }
   SDL_PixelFormat* format = SDL_AllocFormat(kTextureFormat);
   if (format == nullptr) {
     *error = std::string("cannot describe the texture format: ") + SDL_GetError();
     SDL_DestroyRenderer(renderer);
     return nullptr;
   }
-  return std::make_unique<RendererPresenter>(renderer, format, square_pixels);
+  const pc::PixelLayout layout = pixel_layout(*format);
+  SDL_FreeFormat(format);
+  return std::make_unique<RendererPresenter>(renderer, layout, square_pixels);
 }
 
 }  // namespace host

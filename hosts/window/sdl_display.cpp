@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/vga.h"
+#include "tools/window_icon.h"
 
 namespace host {
 
@@ -34,6 +35,9 @@ void set_hints() {
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
   // The host paces itself at 70 Hz; a present never waits for the display.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window's surface is plain memory sent to the display, never a texture SDL
+  // draws through a GL of its own (a software one, often, costing a core).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only the drivers that could reach the desktop the environment announces: the
   // others would fail anyway, some after their libraries complained on stderr, and
   // SDL would then settle for one that shows nothing.
@@ -45,18 +49,37 @@ void set_hints() {
   }
 }
 
-// The starting size: `scale` times the shown picture, smaller if the desktop is.
+// The starting size: the one the window last closed at, or else `scale` times the
+// shown picture; smaller if the desktop is. In the desktop's units, which on a
+// high-density screen are several pixels each.
 void starting_size(const Options& options, int* w, int* h) {
   int shown_h = options.square_pixels ? pc::kScreenHeight : kShownHeight4x3;
   int scale = std::max(1, options.scale);
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (options.window_w > 0 && options.window_h > 0) {
+    *w = bounded ? std::min(options.window_w, usable.w) : options.window_w;
+    *h = bounded ? std::min(options.window_h, usable.h) : options.window_h;
+    return;
+  }
+  if (bounded) {
     while (scale > 1 && (pc::kScreenWidth * scale > usable.w || shown_h * scale > usable.h)) {
       --scale;
     }
   }
   *w = pc::kScreenWidth * scale;
   *h = shown_h * scale;
+}
+
+// The game's logo as the window's icon, for the desktop's task list and title bar.
+void set_icon(SDL_Window* window) {
+  constexpr int kBytesPerPixel = 4;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(kWindowIconRgba.data()), kWindowIconSize, kWindowIconSize,
+      kBytesPerPixel * 8, kWindowIconSize * kBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // the desktop's own icon, then: nothing worse
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 std::string why_no_video() {
@@ -95,7 +118,12 @@ SDL_Window* open_sdl_window(const Options& options, std::string* error) {
   int w = 0;
   int h = 0;
   starting_size(options, &w, &h);
-  uint32_t flags = SDL_WINDOW_RESIZABLE;
+  // The presenters draw into the window's pixels (the renderer's output size, the
+  // surface's), so on a high-density screen the picture is as sharp as the screen.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Made for GL from the start, as SDL's renderer would remake it: the desktop sees
+  // one window, not one that is closed and opened again a moment later.
+  if (options.renderer == Renderer::kSdl) flags |= SDL_WINDOW_OPENGL;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -104,6 +132,9 @@ SDL_Window* open_sdl_window(const Options& options, std::string* error) {
     SDL_Quit();
     return nullptr;
   }
+  set_icon(window);
+  // A gamepad is a bonus: without SDL's controller support the mouse still plays.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   return window;
 }
 

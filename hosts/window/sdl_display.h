@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hosts/common/options.h"
+#include "hosts/core/options.h"
 
 namespace host {
 

@@ -116,7 +116,7 @@ void SharpScaler::add_readers(const RowChanges& changes, Columns* columns) const
 }
 
 const uint32_t* SharpScaler::scaled_row(int row, int key, int keep, const Columns& columns,
-                                        const uint8_t* indices, const ColourPixels& colours) {
+                                        const uint8_t* indices, const pc::PixelPalette& colours) {
   for (int i = 0; i < 2; ++i) {
     if (line_rows_[i] == row && line_keys_[i] == key) return lines_[i].data();
   }
@@ -165,14 +165,14 @@ void SharpScaler::prefetch_copies(size_t y, const Columns& columns, const uint8_
   }
 }
 
-void SharpScaler::draw(const uint8_t* indices, const ColourPixels& colours, uint8_t* canvas,
+void SharpScaler::draw(const uint8_t* indices, const pc::PixelPalette& colours, uint8_t* canvas,
                        int pitch_bytes) {
   forget();
   draw_changes(indices, colours, canvas, pitch_bytes, nullptr);
 }
 
-void SharpScaler::draw_changes(const uint8_t* indices, const ColourPixels& colours, uint8_t* canvas,
-                               int pitch_bytes, std::vector<PixelRect>* damage) {
+void SharpScaler::draw_changes(const uint8_t* indices, const pc::PixelPalette& colours,
+                               uint8_t* canvas, int pitch_bytes, std::vector<PixelRect>* damage) {
   const auto source_w = static_cast<size_t>(source_w_);
   const bool whole = !drawn_ || colours != drawn_colours_;
   for (size_t row = 0; row < row_changes_.size(); ++row) {

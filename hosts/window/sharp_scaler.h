@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/window/colour_table.h"
 #include "hosts/window/letterbox.h"
+#include "platform/palette_rgb.h"
 
 namespace host {
 
@@ -30,14 +30,15 @@ class SharpScaler {
   // Draws `indices` (source_w x source_h palette indices, row after row) through
   // `colours` into the fit's target rectangle of `canvas` (32-bit pixels, rows
   // `pitch_bytes` apart). Pixels outside the target are left alone.
-  void draw(const uint8_t* indices, const ColourPixels& colours, uint8_t* canvas, int pitch_bytes);
+  void draw(const uint8_t* indices, const pc::PixelPalette& colours, uint8_t* canvas,
+            int pitch_bytes);
 
   // The same, into the canvas the last draw went to, but only where the picture
   // differs from the last one drawn: every destination pixel that reads a source pixel
   // that changed (or every pixel, when the colours changed or after plan() or
   // forget()). Appends to `damage` rectangles of the canvas that hold every pixel it
   // wrote, one for each band of rows it wrote in: nothing outside them changed.
-  void draw_changes(const uint8_t* indices, const ColourPixels& colours, uint8_t* canvas,
+  void draw_changes(const uint8_t* indices, const pc::PixelPalette& colours, uint8_t* canvas,
                     int pitch_bytes, std::vector<PixelRect>* damage);
 
   // The canvas no longer holds the last picture drawn: the next draw is whole.
@@ -77,7 +78,7 @@ class SharpScaler {
   // places; the other buffer, which may hold `keep`, is left alone. `key` names the
   // columns: a row buffer with the same row and key is used again.
   const uint32_t* scaled_row(int row, int key, int keep, const Columns& columns,
-                             const uint8_t* indices, const ColourPixels& colours);
+                             const uint8_t* indices, const pc::PixelPalette& colours);
 
   // Destination row `y` is the first of several that copy one scaled row: asks for
   // the memory of `columns` in the others (`row` is y's), so that the processor fetches
@@ -100,7 +101,7 @@ class SharpScaler {
   int line_keys_[2] = {-1, -1};     // and the key of the columns it holds
   // The last picture drawn, and per source row what changed in this one.
   std::vector<uint8_t> drawn_indices_;
-  ColourPixels drawn_colours_{};
+  pc::PixelPalette drawn_colours_{};
   bool drawn_ = false;
   std::vector<RowChanges> row_changes_;
 };

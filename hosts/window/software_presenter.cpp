@@ -9,10 +9,11 @@
 
 #include <vector>
 
-#include "hosts/window/colour_table.h"
 #include "hosts/window/letterbox.h"
+#include "hosts/window/pixel_layout.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/sharp_scaler.h"
+#include "platform/palette_rgb.h"
 
 namespace host {
 
@@ -38,9 +39,9 @@ class SoftwarePresenter : public Presenter {
         fill_bars(canvas, black);
         scaler_.forget();
       }
-      colours_.update(machine.dac, *canvas->format);
+      const pc::PixelPalette& colours = colours_.pixels(machine.dac, pixel_layout(*canvas->format));
       if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
-      scaler_.draw_changes(machine.vga_memory.data(), colours_.pixels(),
+      scaler_.draw_changes(machine.vga_memory.data(), colours,
                            static_cast<uint8_t*>(canvas->pixels), canvas->pitch, &damage_);
       if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     }
@@ -123,7 +124,7 @@ class SoftwarePresenter : public Presenter {
   bool whole_ = true;  // the next present draws and sends all of the window
   PictureFit fit_;
   SharpScaler scaler_;
-  ColourTable colours_;
+  pc::PaletteRgb colours_;
   std::vector<PixelRect> damage_;  // what this present drew; kept, so no allocation a frame
   std::vector<SDL_Rect> rects_;    // the same, for SDL
 };

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hosts/window/frame_pacer.h"
+#include "hosts/core/refresh_pacer.h"
+#include "hosts/core/signals.h"
 #include "hosts/window/frame_stats.h"
+#include "hosts/window/gamepad_reader.h"
 #include "hosts/window/host_clock.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/mouse_capture.h"
@@ -21,19 +23,21 @@ namespace host {
 
 namespace {
 
-constexpr int64_t kNsPerUs = 1'000;
-constexpr int64_t kNsPerMs = 1'000'000;
-constexpr int64_t kPumpIntervalNs = kNsPerMs;
+constexpr uint64_t kUsPerMs = 1'000;
+constexpr uint64_t kPumpIntervalUs = kUsPerMs;
 
-class WindowHost final : public pc::Host, private FramePacer::Hooks {
+class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
  public:
   WindowHost(Session& session, SDL_Window* window, std::unique_ptr<Presenter> presenter,
-             std::unique_ptr<FrameStats> stats)
+             std::unique_ptr<FrameStats> stats, const Options& options, WindowSize* closed_size)
       : session_(session),
         window_(window),
         presenter_(std::move(presenter)),
-        stats_(std::move(stats)) {
+        stats_(std::move(stats)),
+        screenshot_dir_(options.screenshot_dir),
+        closed_size_(closed_size) {
     live_ = !session_.playing();
+    note_windowed_size();
     SDL_StartTextInput();
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
       carry_out(mouse_.focus_gained(SDL_GetTicks()));
@@ -46,15 +50,20 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
       if (!summary.empty()) std::fprintf(stderr, "brombel: %s\n", summary.c_str());
     }
     presenter_.reset();  // the renderer goes before its window
+    if (closed_size_ != nullptr && windowed_size_.w > 0) *closed_size_ = windowed_size_;
+    gamepad_.reset();  // the pad goes before SDL does
     close_sdl_window(window_);
   }
 
-  void key_test(pc::Machine& machine) override {
-    if (stats_ != nullptr) stats_->key_test(clock_.now_ns());
+  std::optional<pc::EndReason> key_test(pc::Machine& machine) override {
+    if (stats_ != nullptr) stats_->key_test(clock_.now_us());
     machine_ = &machine;
-    live_ = !session_.begin_frame(machine) && !session_.playing();
+    FrameDecision decision = session_.begin_frame(machine, requested_end_);
+    live_ = decision.live_input;
+    if (decision.end.has_value()) return decision.end;
     pump_events_now();
-    if (pacer_.due(clock_.now_ns())) present_now();
+    if (pacer_.due(clock_.now_us())) present_refresh();
+    return std::nullopt;
   }
 
   void key_wait(pc::Machine& machine) override {
@@ -62,18 +71,18 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
     if (!live_) return;  // a demo's frame reads what it recorded, waiting or not
     for (;;) {
       pump_events_now();
-      if (machine.keyboard.waiting() || machine.pending_break.has_value()) return;
+      if (machine.keyboard.waiting() || requested_end_.has_value()) return;
       if (std::optional<pc::EndReason> reason = take_signal()) {
-        machine.request_break(*reason);
+        request_end(*reason);
         return;
       }
-      int64_t now_ns = clock_.now_ns();
-      if (pacer_.due(now_ns)) {
-        present_now();
+      uint64_t now_us = clock_.now_us();
+      if (pacer_.due(now_us)) {
+        present_refresh();
         continue;
       }
-      int64_t wait_ns = pacer_.next_deadline_ns() - now_ns;
-      auto timeout_ms = static_cast<int>((wait_ns + kNsPerMs - 1) / kNsPerMs);
+      uint64_t wait_us = pacer_.next_deadline_us() - now_us;
+      auto timeout_ms = static_cast<int>((wait_us + kUsPerMs - 1) / kUsPerMs);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, timeout_ms) == 1) handle_event(event);
     }
@@ -82,62 +91,61 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   void mouse_query(pc::Machine& machine) override {
     machine_ = &machine;
     pump_events();
-    if (live_) machine.mouse.set_buttons(mouse_.buttons());
+    uint16_t pad_buttons = read_gamepad();
+    if (live_) machine.mouse.set_buttons(mouse_.buttons() | pad_buttons);
   }
 
-  uint64_t now_us() override { return static_cast<uint64_t>(clock_.now_ns() / kNsPerUs); }
+  uint64_t now_us() override { return clock_.now_us(); }
 
   void delay_ms(pc::Machine& machine, uint32_t ms) override {
     machine_ = &machine;
-    int64_t until_ns = clock_.now_ns() + static_cast<int64_t>(ms) * kNsPerMs;
-    pacer_.wait_until(until_ns, *this);
+    pacer_.wait_until(clock_.now_us() + static_cast<uint64_t>(ms) * kUsPerMs, *this);
   }
 
   void idle_until_us(pc::Machine& machine, uint64_t until_us) override {
     machine_ = &machine;
-    pacer_.wait_until(static_cast<int64_t>(until_us) * kNsPerUs, *this);
+    pacer_.wait_until(until_us, *this);
   }
 
  private:
-  // FramePacer::Hooks
-  int64_t now_ns() override { return clock_.now_ns(); }
-  void sleep_until_ns(int64_t deadline_ns) override { clock_.sleep_until_ns(deadline_ns); }
+  // RefreshPacer::Hooks
+  void sleep_until_us(uint64_t deadline_us) override { clock_.sleep_until_us(deadline_us); }
   // Events come at the desktop's pace: a pump within a millisecond of the last one
   // (the mouse queries right after the key test, a wait begun right after them) finds
   // next to nothing, and costs a round of calls into the display's library all the same.
   void pump_events() override {
-    if (clock_.now_ns() - pumped_ns_ >= kPumpIntervalNs) pump_events_now();
+    if (clock_.now_us() - pumped_us_ >= kPumpIntervalUs) pump_events_now();
   }
   void pump_events_now() {
-    pumped_ns_ = clock_.now_ns();
+    pumped_us_ = clock_.now_us();
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) handle_event(event);
   }
   void present() override {
     if (machine_ == nullptr) return;
     presenter_->present(*machine_);
-    if (stats_ != nullptr && stats_->presented(clock_.now_ns())) report_first_picture();
-    session_.refreshed(static_cast<uint64_t>(pacer_.next_frame()), *machine_);
+    if (stats_ != nullptr && stats_->presented(clock_.now_us())) report_first_picture();
+    session_.present(pacer_.next_refresh(), *machine_);
   }
 
   // With --frame-stats, said the moment it happens, so that whoever started the
   // program can time it too.
   static void report_first_picture() {
-    if (std::optional<int64_t> age_ns = process_age_ns()) {
+    if (std::optional<uint64_t> age_us = process_age_us()) {
       std::fprintf(stderr, "brombel: first picture %.0f ms after the process started\n",
-                   static_cast<double>(*age_ns) / kNsPerMs);
+                   static_cast<double>(*age_us) / kUsPerMs);
     }
   }
 
-  void present_now() {
+  void present_refresh() {
     present();
-    pacer_.presented(clock_.now_ns());
+    pacer_.presented(clock_.now_us());
   }
 
   void handle_event(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        request_break(pc::EndReason::kWindowClosed);
+        request_end(pc::EndReason::kWindowClosed);
         break;
       case SDL_WINDOWEVENT:
         handle_window_event(event.window);
@@ -162,6 +170,10 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
       case SDL_RENDER_DEVICE_RESET:
         presenter_->device_reset();
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (gamepad_->handle_event(event)) pad_mapping_.reset();
+        break;
       default:
         break;
     }
@@ -170,7 +182,7 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   void handle_window_event(const SDL_WindowEvent& window_event) {
     switch (window_event.event) {
       case SDL_WINDOWEVENT_CLOSE:
-        request_break(pc::EndReason::kWindowClosed);
+        request_end(pc::EndReason::kWindowClosed);
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         carry_out(mouse_.focus_gained(window_event.timestamp));
@@ -179,10 +191,13 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
         carry_out(mouse_.focus_lost());
         keys_.reset();
         break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        note_windowed_size();
+        presenter_->window_changed();
+        break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
         presenter_->window_changed();  // the next present shows all of the picture
         break;
       default:
@@ -195,7 +210,7 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
       case HostCommand::kNone:
         break;
       case HostCommand::kScreenshot:
-        save_screenshot_and_report(*machine_);
+        save_screenshot_and_report(*machine_, screenshot_dir_);
         break;
       case HostCommand::kToggleFullscreen: {
         bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -206,7 +221,7 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
         carry_out(mouse_.release_requested());
         break;
       case HostCommand::kBreak:
-        request_break(pc::EndReason::kBreak);
+        request_end(pc::EndReason::kBreak);
         break;
     }
     for (const pc::KeyStroke& stroke : result.strokes()) {
@@ -214,9 +229,28 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
         machine_->keyboard.push(stroke);
       } else if (stroke.character == pc::key::kCtrlC) {
         // A demo gets no keys, but ^C still stops it, as it would stop the game.
-        request_break(pc::EndReason::kBreak);
+        request_end(pc::EndReason::kBreak);
       }
     }
+  }
+
+  // The pad's stick as mouse motion, X and Start as keys, now; returns its buttons.
+  // Only while the window has the focus, as with the keyboard: a pad in a hand that is
+  // busy elsewhere on the desktop plays no game.
+  uint16_t read_gamepad() {
+    if (!gamepad_->connected()) return 0;
+    bool focused = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    PadInput input = pad_mapping_.read(focused ? gamepad_->state() : PadState{}, clock_.now_us());
+    if (!live_) return 0;
+    if (input.dx != 0 || input.dy != 0) machine_->mouse.add_motion(input.dx, input.dy);
+    for (const pc::KeyStroke& stroke : input.strokes()) machine_->keyboard.push(stroke);
+    return input.buttons;
+  }
+
+  // The size to start at next time: the window's, out of fullscreen only.
+  void note_windowed_size() {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    SDL_GetWindowSize(window_, &windowed_size_.w, &windowed_size_.h);
   }
 
   void carry_out(MouseCapture::Change change) {
@@ -229,11 +263,9 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
     }
   }
 
-  // The first reason asked for stands until the machine acts on it.
-  void request_break(pc::EndReason reason) {
-    if (machine_ != nullptr && !machine_->pending_break.has_value()) {
-      machine_->request_break(reason);
-    }
+  // The first end asked for stands until the next key test acts on it.
+  void request_end(pc::EndReason reason) {
+    if (!requested_end_.has_value()) requested_end_ = reason;
   }
 
   Session& session_;
@@ -242,18 +274,24 @@ class WindowHost final : public pc::Host, private FramePacer::Hooks {
   std::unique_ptr<FrameStats> stats_;  // null without --frame-stats
   pc::Machine* machine_ = &pc::machine();
   HostClock clock_;
-  FramePacer pacer_;
+  RefreshPacer pacer_;
   KeyTranslator keys_;
   MouseCapture mouse_;
+  std::unique_ptr<GamepadReader> gamepad_ = std::make_unique<GamepadReader>();
+  GamepadMapping pad_mapping_;
+  std::optional<std::string> screenshot_dir_;  // --screenshot-dir, else the pictures folder
+  WindowSize* closed_size_;                    // where the size goes at the end; may be null
+  WindowSize windowed_size_;                   // the last one out of fullscreen
   bool live_ = true;  // this frame's input comes from the desktop, not a demo
+  std::optional<pc::EndReason> requested_end_;  // the window closed, Ctrl+Break
   // When the events were last taken in.
-  int64_t pumped_ns_ = -kPumpIntervalNs;
+  uint64_t pumped_us_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& session,
-                                           std::string* error) {
+                                           std::string* error, WindowSize* closed_size) {
   SDL_Window* window = open_sdl_window(options, error);
   if (window == nullptr) return nullptr;
   std::unique_ptr<Presenter> presenter =
@@ -269,7 +307,8 @@ std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& sess
     uint64_t frames = std::min(options.frames.value_or(kMaxKeptFrames), kMaxKeptFrames);
     stats = std::make_unique<FrameStats>(static_cast<size_t>(frames) + 1);
   }
-  return std::make_unique<WindowHost>(session, window, std::move(presenter), std::move(stats));
+  return std::make_unique<WindowHost>(session, window, std::move(presenter), std::move(stats),
+                                      options, closed_size);
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@ The program and the helpers are named by the environment (CTest sets it):
 
 import os
 import re
+import select
 import shutil
 import struct
 import subprocess
@@ -242,12 +243,20 @@ def frame_showing(picture, demo, candidates, cwd):
 
 # The X server -----------------------------------------------------------------------
 
-def lock_owner(display_number):
-    try:
-        with open("/tmp/.X%d-lock" % display_number) as f:
-            return int(f.read().strip() or 0)
-    except (OSError, ValueError):
-        return None
+def read_line(fd, timeout_s, what):
+    """One line from a pipe, as a process writes it when it is ready; "" when the
+    process ended first (end of file)."""
+    text = b""
+    deadline = time.monotonic() + timeout_s
+    while not text.endswith(b"\n"):
+        left_s = deadline - time.monotonic()
+        if left_s <= 0 or not select.select([fd], [], [], left_s)[0]:
+            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout_s, what))
+        part = os.read(fd, 64)
+        if not part:
+            break
+        text += part
+    return text.decode()
 
 
 class XServer:
@@ -256,26 +265,29 @@ class XServer:
     FIRST_DISPLAY = 90
 
     def __init__(self, window_manager=False):
-        require_tools("Xvfb", "xdpyinfo", "xdotool", "xwd", "xwininfo", "xprop")
+        require_tools("Xvfb", "xdotool", "xwd", "xwininfo", "xprop")
         self.processes = []
         self.display = None
+        self.scratch = tempfile.mkdtemp(prefix="brombel-e2e-x-")
         for number in range(self.FIRST_DISPLAY, self.FIRST_DISPLAY + 100):
             if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists(
                     "/tmp/.X11-unix/X%d" % number):
                 continue
+            # The server writes its display number to -displayfd once it takes
+            # connections, and ends (end of file) when another took the number first.
             # -noreset: a server that resets when its last client leaves refuses the next
             # game for a moment.
+            ready, ready_to_write = os.pipe()
             xvfb = subprocess.Popen(
-                ["Xvfb", ":%d" % number, "-nolisten", "tcp", "-noreset", "-screen", "0",
-                 "1024x768x24"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            socket = "/tmp/.X11-unix/X%d" % number
-            # Either the server comes up, or it exits: another took the number first.
-            # The lock file names the server that owns the display.
-            wait_for(lambda: xvfb.poll() is not None or (
-                os.path.exists(socket) and lock_owner(number) == xvfb.pid),
-                "Xvfb on :%d" % number)
-            if xvfb.poll() is None and self._answers(":%d" % number):
+                ["Xvfb", ":%d" % number, "-nolisten", "tcp", "-noreset", "-displayfd",
+                 str(ready_to_write), "-screen", "0", "1024x768x24"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(ready_to_write,))
+            os.close(ready_to_write)
+            try:
+                answer = read_line(ready, TIMEOUT_S, "Xvfb on :%d" % number)
+            finally:
+                os.close(ready)
+            if answer.strip() == str(number):
                 self.display = ":%d" % number
                 self.processes.append(xvfb)
                 break
@@ -286,29 +298,30 @@ class XServer:
         self.env.pop("WAYLAND_DISPLAY", None)
         if window_manager:
             require_tools("openbox")
-            # On a fresh machine openbox's first start builds the font cache, which can
-            # hold up the first window it manages for longer than a test waits.
+            # On a fresh machine openbox's first start would build the font cache: build
+            # it first, so that the wait below is for openbox alone.
             if shutil.which("fc-cache"):
                 subprocess.run(["fc-cache"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.processes.append(subprocess.Popen(
-                ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL))
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout,
-                "openbox to manage the display")
+            # openbox owns the screen (and says so on the root window) some time before
+            # it reads its events: a window mapped in between waits for an event that
+            # never comes. Its --startup command runs only once it really runs.
+            running = os.path.join(self.scratch, "openbox-running")
+            openbox = subprocess.Popen(
+                ["openbox", "--sm-disable", "--startup", "touch " + running], env=self.env,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.processes.append(openbox)
 
-    def _answers(self, display):
-        env = dict(os.environ, DISPLAY=display)
-        deadline = time.monotonic() + TIMEOUT_S
-        while time.monotonic() < deadline:
-            if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
-                return True
-            time.sleep(0.02)
-        return False
+            def started():
+                if openbox.poll() is not None:
+                    raise AssertionError("openbox ended at start, status %d" % openbox.returncode)
+                return os.path.exists(running)
+
+            wait_for(started, "openbox to run its startup command")
 
     def run(self, args, check=True, binary=False):
+        # A tool that gets no answer from the server fails, rather than waits for ever.
         return subprocess.run(args, env=self.env, capture_output=True, check=check,
-                              stdin=subprocess.DEVNULL, text=not binary)
+                              stdin=subprocess.DEVNULL, text=not binary, timeout=TIMEOUT_S)
 
     def stop(self):
         for process in reversed(self.processes):
@@ -318,6 +331,7 @@ class XServer:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
 
 class XServerTestCase(unittest.TestCase):
@@ -358,8 +372,13 @@ class Game:
         self.out_dir = tempfile.mkdtemp(prefix="brombel-e2e-out-")
         self.out_path = os.path.join(self.out_dir, "out")
         self.err_path = os.path.join(self.out_dir, "err")
+        # Settings and pictures folders of this game's own: never the machine's, never
+        # what an earlier test left there.
+        self.config_dir = os.path.join(self.out_dir, "config")
+        self.pictures_dir = os.path.join(self.out_dir, "pictures")
+        env = dict(x.env, XDG_CONFIG_HOME=self.config_dir, XDG_PICTURES_DIR=self.pictures_dir)
         with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
-            self.process = subprocess.Popen(command, cwd=cwd, env=x.env, stdout=out, stderr=err,
+            self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=err,
                                             stdin=subprocess.DEVNULL)
         try:
             self._wait_until_playing(record)
@@ -369,8 +388,7 @@ class Game:
             raise
 
     def _wait_until_playing(self, record):
-        # The first window on a fresh machine may wait on caches being built: more time.
-        self.window = wait_for(self._find_window, "the game's window", timeout_s=3 * TIMEOUT_S)
+        self.window = wait_for(self._find_window, "the game's window")
         # The window is up once it shows the game's first picture, and the game's once
         # it has the focus and has captured the mouse (a desktop may take its time).
         wait_for(lambda: self.grab().pixel(160, 79) == SHIP_RED, "the first picture")

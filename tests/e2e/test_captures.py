@@ -15,8 +15,8 @@ from brombel_e2e import (BINARY, CREDITS, KEY_D, TIMEOUT_S, Demo, Picture, XServ
                          frame_showing, game_directory, replay, require_tools, run_headless,
                          wait_for)
 
-SAVED = re.compile(r"^brombel: saved screenshot (brombel-\d{8}-\d{6}(-\d+)?\.png)$", re.M)
-REFUSED = re.compile(r"^brombel: cannot save a screenshot in the working directory: .+$", re.M)
+SAVED = re.compile(r"^brombel: saved screenshot (/.+/(brombel-\d{8}-\d{6}(-\d+)?\.png))$", re.M)
+REFUSED = re.compile(r"^brombel: cannot save a screenshot: .+$", re.M)
 MS_PER_FRAME = 10  # the game's delay at the end of each frame
 
 
@@ -42,27 +42,32 @@ def frames_shown_at(refresh):
 
 def restore(path):
     """Makes a spoilt folder removable again, and removes it."""
-    if os.path.exists(path):
+    if os.path.isdir(path):
         os.chmod(path, stat.S_IRWXU)
         shutil.rmtree(path)
+    elif os.path.exists(path):
+        os.unlink(path)
 
 
 class WindowCapturesTest(XServerTestCase):
 
     def test_f12_saves_the_picture_under_the_moment_s_name_and_the_game_never_sees_it(self):
         game = self.start_game()
+        folder = os.path.join(game.pictures_dir, "Brombel")  # made by the first picture
         game.move_and_wait(80, -20)
         before = game.frames()
         game.key("F12")
         wait_for(lambda: len(SAVED.findall(game.stderr())) == 1, "the first screenshot")
         game.key("F12")
         names = wait_for(lambda: (lambda n: n if len(n) == 2 else None)(
-            [m[0] for m in SAVED.findall(game.stderr())]), "the second screenshot")
+            [m[1] for m in SAVED.findall(game.stderr())]), "the second screenshot")
         after = game.frames()
         self.assertNotEqual(names[0], names[1])
+        self.assertEqual(sorted(os.listdir(folder)), sorted(names))
+        self.assertEqual(sorted(os.listdir(game.cwd)), ["rawfiler", "session.demo"])
         for name in names:
             with self.subTest(name):
-                shot = Picture.from_file(os.path.join(game.cwd, name))
+                shot = Picture.from_file(os.path.join(folder, name))
                 self.assertIsNotNone(game.frame_of(shot, range(before - 2, after + 2)),
                                      "%s is not the game's picture" % name)
         game.wait_frames(after + 5)
@@ -71,23 +76,43 @@ class WindowCapturesTest(XServerTestCase):
         self.assertEqual(game.wait_exit(), 0)
         self.assertEqual(game.stdout(), CREDITS)
 
+    def test_f12_with_screenshot_dir_saves_there_and_makes_the_folder(self):
+        keep = tempfile.mkdtemp(prefix="brombel-e2e-keep-")
+        self.addCleanup(shutil.rmtree, keep)
+        folder = os.path.join(keep, "shots", "today")
+        game = self.start_game("--screenshot-dir", folder)
+        game.key("F12")
+        saved = wait_for(lambda: SAVED.findall(game.stderr()), "the screenshot")
+        self.assertEqual(os.path.dirname(saved[0][0]), folder)
+        self.assertEqual(os.listdir(folder), [saved[0][1]])
+        self.assertFalse(os.path.exists(game.pictures_dir), "the pictures folder was made")
+        game.key("Escape")
+        self.assertEqual(game.wait_exit(), 0)
+
     def test_f12_where_nothing_can_be_written_says_so_and_the_game_goes_on(self):
-        ways = [("removed", lambda path: shutil.rmtree(path))]
+        def file_in_its_place(path):
+            shutil.rmtree(path)
+            with open(path, "w") as f:
+                f.write("not a folder")
+
+        ways = [("a file in its place", file_in_its_place)]
         if os.geteuid() != 0:  # root writes into a read-only folder anyway
             ways.append(("read-only", lambda path: os.chmod(path, stat.S_IRUSR | stat.S_IXUSR)))
         for name, spoil in ways:
             with self.subTest(name):
                 keep = tempfile.mkdtemp(prefix="brombel-e2e-keep-")
-                self.addCleanup(shutil.rmtree, keep)
-                cwd = game_directory()
-                game = self.start_game(cwd=cwd, record=os.path.join(keep, "session.demo"))
-                spoil(cwd)
-                self.addCleanup(restore, cwd)
+                self.addCleanup(shutil.rmtree, keep, ignore_errors=True)
+                folder = os.path.join(keep, "shots")
+                os.mkdir(folder)
+                game = self.start_game("--screenshot-dir", folder)
+                spoil(folder)
+                self.addCleanup(restore, folder)
                 game.key("F12")
                 wait_for(lambda: REFUSED.search(game.stderr()), "the refusal")
+                self.assertIn(folder, REFUSED.search(game.stderr()).group(0))
                 self.assertEqual(SAVED.findall(game.stderr()), [])
-                if os.path.exists(cwd):
-                    self.assertEqual(sorted(os.listdir(cwd)), ["rawfiler"])
+                if os.path.isdir(folder):
+                    self.assertEqual(os.listdir(folder), [])
                 game.wait_frames(game.frames() + 20, "the game to go on")
                 game.key("Escape")
                 self.assertEqual(game.wait_exit(), 0)

@@ -110,6 +110,59 @@ class FaultsTest(unittest.TestCase):
         run = run_headless(["--play", "fine.demo"], self.cwd)
         self.assertEqual(run.returncode, 0, run.stderr)
 
+    def test_input_that_is_no_demo_is_refused_where_it_goes_wrong_without_reading_on(self):
+        header = b"brombel-demo 1\ntime 0\n"
+        huge = self.path("huge.demo")
+        with open(huge, "wb") as f:
+            f.truncate(1 << 40)  # a terabyte of holes, zeros to a reader
+        file_limit = 128 << 20  # the longest demo there is
+        # The endless pipe's lines are 8 bytes: the limit falls in this line.
+        past = 3 + (file_limit - len(header)) // 8
+
+        def endless_good_lines():
+            return subprocess.Popen(["sh", "-c", 'printf "%s"; exec yes "0 0 0 0"' %
+                                     header.decode().replace("\n", "\\n")],
+                                    stdout=subprocess.PIPE)
+
+        cases = [
+            ("/dev/zero", "/dev/zero", None, 1, "a line longer than 4096 bytes; no demo has one"),
+            ("/dev/urandom", "/dev/urandom", None, 1, ""),
+            ("a huge sparse file", huge, None, 1, "a line longer than 4096 bytes"),
+            ("an endless pipe of good lines", "/dev/stdin", endless_good_lines, past,
+             "the file goes on past %d bytes, longer than any demo" % file_limit),
+            ("a bad line, and the writer still there", "/dev/stdin",
+             lambda: header + b"0 0 0 0\n1 2 3\n", 4, "expected 4 numbers, found 3"),
+        ]
+        for name, path, source, line, what in cases:
+            with self.subTest(name):
+                stdin, writer, held = subprocess.DEVNULL, None, None
+                made = source() if source else None
+                if isinstance(made, bytes):
+                    # Written into a pipe whose write end stays open: no end of input
+                    # ever comes, so only a reader that judges each line can answer.
+                    stdin, held = os.pipe()
+                    os.write(held, made)
+                elif made is not None:
+                    writer, stdin = made, made.stdout
+                try:
+                    run = subprocess.run([BINARY, "--headless", "--play", path, "--record",
+                                          "r.demo"], cwd=self.cwd, stdin=stdin,
+                                         capture_output=True, text=True, errors="replace",
+                                         timeout=TIMEOUT_S * 3)
+                finally:
+                    for fd in (held, stdin if held is not None else None):
+                        if fd is not None:
+                            os.close(fd)
+                    if writer:
+                        writer.stdout.close()
+                        writer.kill()
+                        writer.wait()
+                self.assertEqual((run.returncode, run.stdout), (2, ""), run.stderr)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                self.assertTrue(run.stderr.startswith("brombel: %s:%d: %s" % (path, line, what)),
+                                run.stderr)
+                self.assertFalse(os.path.exists(self.path("r.demo")))
+
     def test_a_gif_that_cannot_be_written_is_refused_or_reported(self):
         # A place that cannot take the file is refused before the run...
         run = run_headless(["--frames", "5", "--gif", "no/such/dir/run.gif"], self.cwd)
@@ -135,18 +188,20 @@ class FaultsTest(unittest.TestCase):
             write(logo)(path)
             os.chmod(path, 0)
 
+        # What cannot be opened as a file is no logo at all, and the player is told where
+        # it was looked for; a file the game opens it makes of what it can, silently.
         cases = [
-            ("a directory", os.mkdir, "none"),
-            ("a named pipe", os.mkfifo, "none"),
-            ("a dangling link", lambda path: os.symlink("nowhere.raw", path), "none"),
-            ("empty", write(b""), "none"),
-            ("a header only", write(logo[:1]), "none"),
-            ("bigger than the corner", write(bytes([64, 64]) + bytes(4096)), "none"),
-            ("cut short", write(logo[:2 + 32 * 5]), "top"),
+            ("a directory", os.mkdir, "none", True),
+            ("a named pipe", os.mkfifo, "none", True),
+            ("a dangling link", lambda path: os.symlink("nowhere.raw", path), "none", True),
+            ("empty", write(b""), "none", False),
+            ("a header only", write(logo[:1]), "none", False),
+            ("bigger than the corner", write(bytes([64, 64]) + bytes(4096)), "none", False),
+            ("cut short", write(logo[:2 + 32 * 5]), "top", False),
         ]
         if os.geteuid() != 0:  # root reads it anyway
-            cases.append(("unreadable", unreadable, "none"))
-        for name, make, expect in cases:
+            cases.append(("unreadable", unreadable, "none", True))
+        for name, make, expect, missing in cases:
             with self.subTest(name):
                 path = self.path("rawfiler/brombel.raw")
                 if os.path.isdir(path) and not os.path.islink(path):
@@ -155,7 +210,13 @@ class FaultsTest(unittest.TestCase):
                     os.unlink(path)
                 make(path)
                 run = run_headless(["--frames", "20", "--dump", "out.bin"], self.cwd)
-                self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "", ""))
+                self.assertEqual((run.returncode, run.stdout), (0, ""), run.stderr)
+                if missing:
+                    self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                    self.assertTrue(run.stderr.startswith("brombel: no logo: looked for %s, "
+                                                          % path), run.stderr)
+                else:
+                    self.assertEqual(run.stderr, "")
                 with open(self.path("out.bin"), "rb") as f:
                     dump = f.read()
                 corner = [dump[320 * y:320 * y + 32] for y in range(11)]

@@ -8,13 +8,16 @@ picture a headless replay of the session's own recording gives after some frame.
 
 import math
 import os
+import shutil
 import signal
+import subprocess
 import time
 import unittest
 
 from brombel_e2e import (CENTRE, CLOSE_WINDOW, CREDITS, KEY_D, KEY_ESC, PLAYFIELD_TOP,
-                         SHIP_RED, SHOT_YELLOW, SOURCE_DIR, Demo, Picture,
-                         XServerTestCase, palette_of, replay, run_headless, wait_for)
+                         SHIP_RED, SHOT_YELLOW, SOURCE_DIR, BINARY, Demo, Picture, XServer,
+                         XServerTestCase, game_directory, palette_of, replay, run_headless,
+                         wait_for)
 
 START_BOX = (124, 79, 195, 122)  # the ship's red at the start: wing tips, fin apex, keel
 PROMPTLY_S = 2.0  # an end asked for is over by then
@@ -82,6 +85,20 @@ class PictureTest(XServerTestCase):
                 index = raw[2 + 32 * y + x]
                 expected = colours[index] if index != 255 else (0, 0, 0)
                 self.assertEqual(picture.pixel(x, y), expected, (x, y))
+        # The window's icon (_NET_WM_ICON: width, height, then ARGB pixels) is drawn from
+        # the same logo: opaque, in the logo's colours on the black of colour 0.
+        icon = game.x.run(["xprop", "-id", game.window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                           "_NET_WM_ICON"]).stdout
+        self.assertIn("=", icon, "no icon: " + icon)
+        values = [int(v) for v in icon.split("=", 1)[1].split(",")]
+        width, height, argb = values[0], values[1], values[2:]
+        self.assertEqual(len(argb), width * height)
+        self.assertGreaterEqual(min(width, height), 32)
+        self.assertEqual({v >> 24 for v in argb}, {255})
+        seen = {((v >> 16) & 255, (v >> 8) & 255, v & 255) for v in argb}
+        logo_colours = {colours[i] for i in raw[2:] if i != 255} | {colours[0]}
+        self.assertLessEqual(seen, logo_colours)
+        self.assertGreater(len(seen), 3, "a blank icon")
         # The banner: white text in the top character row after the logo and five blanks,
         # and above the play field all is as the game drew it headless, pixel for pixel.
         banner = [x for x, y in picture.where((255, 255, 255)) if y < 8 and x >= 32]
@@ -239,11 +256,65 @@ class EndsTest(XServerTestCase):
                 again = run_headless(["--play", game.recording], game.cwd)
                 self.assertEqual(again.returncode, replayed, again.stderr)
 
+    def test_captures_are_kept_at_esc_and_said_lost_when_the_window_closes(self):
+        # Esc ends the game in order: the dump and the screenshot keep the last picture
+        # of mode 13h, the ship still in it. Closing the window cuts the run short: no
+        # file, a line for each, and exit status 1 rather than a silent 0.
+        ends = [
+            ("Esc", lambda game: game.key("Escape"), 0, True),
+            ("window closed", lambda game: game.x.run([CLOSE_WINDOW, game.window]), 1, False),
+        ]
+        for name, end, status, kept in ends:
+            with self.subTest(name):
+                game = self.start_game("--dump", "end.bin", "--screenshot", "end.png")
+                end(game)
+                self.assertEqual(game.wait_exit(), status, game.stderr())
+                for what, file in [("dump", "end.bin"), ("screenshot", "end.png")]:
+                    said = ("brombel: no %s written to '%s': the run was cut short by closing"
+                            " the window\n" % (what, file))
+                    self.assertEqual(said in game.stderr(), not kept, game.stderr())
+                    self.assertEqual(os.path.exists(os.path.join(game.cwd, file)), kept, file)
+                if kept:
+                    with open(os.path.join(game.cwd, "end.bin"), "rb") as f:
+                        picture = Picture.from_dump(f.read())
+                    self.assertEqual(picture.pixel(160, 79), SHIP_RED)
+                    self.assertEqual(Picture.from_file(os.path.join(game.cwd, "end.png")), picture)
+
 
 class DesktopTest(XServerTestCase):
     """With a window manager: fullscreen and back, the mouse let go and taken back."""
 
     WINDOW_MANAGER = True
+
+    def test_a_window_mapped_the_moment_the_window_manager_is_up_is_managed(self):
+        # Held the moment the server is said to be managed, openbox gets the window's map
+        # request while it cannot read; let go, it must find the request. One still
+        # starting up would take it into a queue its main loop does not look at, and
+        # window and window manager would wait on each other for ever.
+        x = XServer(window_manager=True)
+        self.addCleanup(x.stop)
+        openbox = x.processes[-1]
+        cwd = game_directory()
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+        os.kill(openbox.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, openbox.pid, signal.SIGCONT)
+        game = subprocess.Popen([BINARY, "--scale", "1"], cwd=cwd, env=x.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (game.kill(), game.wait()))
+
+        def window(*only):
+            found = x.run(["xdotool", "search", "--all"] + list(only) + [
+                "--pid", str(game.pid), "--name", "^Brombel$"], check=False).stdout.split()
+            return found[0] if found else None
+
+        created = wait_for(window, "the game to create its window")
+        # Whether or not the game has asked yet, a map request is now waiting for openbox
+        # (xdotool's requests are through when it ends).
+        x.run(["xdotool", "windowmap", created])
+        os.kill(openbox.pid, signal.SIGCONT)
+        wait_for(lambda: window("--onlyvisible"), "openbox to map the window")
+        self.assertIsNone(game.poll())
 
     def test_alt_enter_toggles_fullscreen_without_disturbing_the_game(self):
         game = self.start_game()

@@ -1,7 +1,6 @@
 #include "tests/support/scripted_host.h"
 
 #include "platform/services.h"
-#include "src/MAIN.h"
 
 namespace test {
 
@@ -11,26 +10,32 @@ ScriptFrame key_frame(uint8_t code) {
   return frame;
 }
 
-void ScriptedHost::key_test(pc::Machine& machine) {
-  uint64_t frame = machine.frames_begun;
+std::optional<pc::EndReason> ScriptedHost::key_test(pc::Machine& machine) {
+  uint64_t frame = pc::run().frames_begun;
   log.push_back({Call::kKeyTest, frame});
   if (on_frame) on_frame(machine, frame);
+  if (requested_end.has_value()) {
+    std::optional<pc::EndReason> end = requested_end;
+    requested_end.reset();
+    return end;
+  }
   uint64_t limit = frame_limit.value_or(script.size());
-  if (frame >= limit) throw pc::RunEnd{pc::EndReason::kFrameLimit};
+  if (frame >= limit) return pc::EndReason::kFrameLimit;
   if (frame < script.size()) {
     const ScriptFrame& input = script[frame];
     for (const pc::KeyStroke& stroke : input.keys) machine.keyboard.push(stroke);
     machine.mouse.set_motion(input.dx, input.dy);
     machine.mouse.set_buttons(input.buttons);
   }
+  return std::nullopt;
 }
 
-void ScriptedHost::key_wait(pc::Machine& machine) {
-  log.push_back({Call::kKeyWait, machine.frames_begun});
+void ScriptedHost::key_wait(pc::Machine& /*machine*/) {
+  log.push_back({Call::kKeyWait, pc::run().frames_begun});
 }
 
-void ScriptedHost::mouse_query(pc::Machine& machine) {
-  log.push_back({Call::kMouseQuery, machine.frames_begun});
+void ScriptedHost::mouse_query(pc::Machine& /*machine*/) {
+  log.push_back({Call::kMouseQuery, pc::run().frames_begun});
 }
 
 void ScriptedHost::delay_ms(pc::Machine& machine, uint32_t ms) {
@@ -57,23 +62,9 @@ std::vector<LoggedCall> ScriptedHost::calls(Call call) const {
   return found;
 }
 
-std::optional<pc::EndReason> run_game(ScriptedHost& host) {
-  pc::reset_machine();
-  pc::Machine& machine = pc::machine();
-  machine.host = &host;
-  machine.switch_on_time_s = host.switch_on_time_s;
-  std::optional<pc::EndReason> end;
-  try {
-    game::main();
-  } catch (const pc::RunEnd& run_end) {
-    end = run_end.reason;
-  }
-  return end;
-}
-
 void power_on_13h(ScriptedHost& host) {
   pc::reset_machine();
-  pc::machine().host = &host;
+  pc::begin_run(host);
   // A machine switched on for a unit test never ends a run by itself.
   if (!host.frame_limit.has_value()) host.frame_limit = UINT64_MAX;
   pc::bios_set_video_mode(0x13);

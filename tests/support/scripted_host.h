@@ -36,11 +36,13 @@ class ScriptedHost : public pc::Host {
   std::optional<uint64_t> frame_limit;
   // Called at every key test, before the frame's input is fed: frame = frames run.
   std::function<void(pc::Machine&, uint64_t frame)> on_frame;
+  // An end the host saw (a window closed, Ctrl+Break): acted on at the next key test.
+  std::optional<pc::EndReason> requested_end;
   std::vector<LoggedCall> log;
   uint64_t clock_us = 0;
   int64_t switch_on_time_s = 0;  // what the calendar clock reads at clock 0
 
-  void key_test(pc::Machine& machine) override;
+  std::optional<pc::EndReason> key_test(pc::Machine& machine) override;
   void key_wait(pc::Machine& machine) override;
   void mouse_query(pc::Machine& machine) override;
   uint64_t now_us() override { return clock_us; }

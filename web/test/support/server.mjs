@@ -1,6 +1,7 @@
 // A static file server for the page, on 127.0.0.1 and a port the system picks. It
 // serves from several folders as if they were one (the built site, then the tests'
-// own files beside it), and notes every path asked for.
+// own files beside it), and notes every path asked for. `hidden` names files it
+// answers 404 for, as a site that lacks them would.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -9,6 +10,8 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
   '.demo': 'text/plain; charset=utf-8',
 };
 
@@ -20,7 +23,7 @@ async function regular_file(path) {
   }
 }
 
-export async function start_server(folders) {
+export async function start_server(folders, { hidden = [] } = {}) {
   const requested = [];
   const server = createServer(async (request, response) => {
     const url_path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
@@ -28,6 +31,7 @@ export async function start_server(folders) {
     const relative = normalize(url_path === '/' ? '/index.html' : url_path);
     for (const folder of folders) {
       const path = join(folder, relative);
+      if (hidden.includes(relative.slice(1))) break;
       if (path.startsWith(folder) && (await regular_file(path))) {
         response.setHeader('content-type', kTypes[extname(path)] ?? 'application/octet-stream');
         response.setHeader('cache-control', 'no-store');
@@ -46,6 +50,10 @@ export async function start_server(folders) {
   return {
     origin: `http://127.0.0.1:${port}`,
     requested,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Stops listening and cuts every open connection: the network is gone.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }

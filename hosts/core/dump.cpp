@@ -1,0 +1,27 @@
+#include "hosts/core/dump.h"
+
+#include <algorithm>
+#include <array>
+
+#include "hosts/core/output_file.h"
+
+namespace host {
+
+void fill_dump(const pc::Machine& machine, std::span<uint8_t, kDumpBytes> out) {
+  const pc::PictureView picture = pc::shown_picture(machine);
+  std::copy(picture.pixels.begin(), picture.pixels.end(), out.begin());
+  uint8_t* level = out.data() + kDumpPaletteOffset;
+  for (const pc::DacEntry& entry : picture.palette) {
+    *level++ = entry.red;
+    *level++ = entry.green;
+    *level++ = entry.blue;
+  }
+}
+
+bool write_dump(const pc::Machine& machine, const std::string& path, std::string* error) {
+  std::array<uint8_t, kDumpBytes> bytes;
+  fill_dump(machine, bytes);
+  return write_file_whole(path, bytes, error);
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#include "hosts/core/refresh_pacer.h"
+
+#include "platform/refresh.h"
+
+namespace host {
+
+using pc::RefreshTiming;
+
+uint64_t RefreshPacer::next_deadline_us() const { return RefreshTiming::start_us(next_refresh_); }
+
+void RefreshPacer::presented(uint64_t now_us) {
+  ++next_refresh_;
+  if (now_us > next_deadline_us() + RefreshTiming::start_us(kMaxLateRefreshes)) {
+    // Rejoin the grid rather than showing the same picture several times in a row.
+    next_refresh_ = RefreshTiming::at_us(now_us) + 1;
+  }
+}
+
+void RefreshPacer::wait_until(uint64_t until_us, Hooks& hooks) {
+  for (;;) {
+    hooks.pump_events();
+    uint64_t present_us = next_deadline_us();
+    if (present_us > until_us) break;
+    hooks.sleep_until_us(present_us);
+    hooks.present();
+    presented(hooks.now_us());
+  }
+  hooks.sleep_until_us(until_us);
+}
+
+}  // namespace host

@@ -1,0 +1,347 @@
+#include "hosts/core/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "hosts/core/write_all.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kFolder = "brombel";
+constexpr std::string_view kFileName = "brombel.conf";
+constexpr std::string_view kWindowKey = "window";
+// Far past any desktop, and within what X and SDL take for a window's side.
+constexpr int kMaxWindowSide = 16384;
+// A settings file is a dozen lines; anything this big is not one (or is /dev/zero).
+constexpr size_t kMaxFileBytes = 64 * 1024;
+
+enum class Kind {
+  kValue,  // checked and set by the option table, as on the command line
+  kFlag,   // an option without a value: yes or no here
+  kWindow,
+};
+
+struct Key {
+  std::string_view name;
+  Kind kind;
+  bool Options::*flag;     // for kFlag
+  std::string_view takes;  // added to the option's description in the file's comment
+};
+
+constexpr Key kKeys[] = {
+    {"scale", Kind::kValue, nullptr, ""},
+    {"fullscreen", Kind::kFlag, &Options::fullscreen, "yes or no"},
+    {"square-pixels", Kind::kFlag, &Options::square_pixels, "yes or no"},
+    {"renderer", Kind::kValue, nullptr, "software or sdl"},
+    {"sensitivity", Kind::kValue, nullptr, ""},
+    {kWindowKey, Kind::kWindow, nullptr, ""},
+};
+
+std::string_view trim(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+struct Line {
+  std::string_view key;  // empty for a blank line or a comment
+  std::string_view value;
+  bool has_equals = false;
+};
+
+Line split_line(std::string_view raw) {
+  std::string_view text = trim(raw);
+  if (text.empty() || text[0] == '#') return {};
+  size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return Line{text, {}, false};
+  return Line{trim(text.substr(0, equals)), trim(text.substr(equals + 1)), true};
+}
+
+const Key* find_key(std::string_view name) {
+  for (const Key& key : kKeys) {
+    if (key.name == name) return &key;
+  }
+  return nullptr;
+}
+
+std::string key_list() {
+  std::string list;
+  for (const Key& key : kKeys) list += (list.empty() ? "" : ", ") + std::string(key.name);
+  return list;
+}
+
+bool parse_side(std::string_view text, int* side) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *side);
+  return !text.empty() && text[0] != '-' && text[0] != '+' && ec == std::errc() && ptr == end &&
+         *side >= 1 && *side <= kMaxWindowSide;
+}
+
+bool parse_window(std::string_view value, int* w, int* h) {
+  size_t x = value.find('x');
+  int parsed_w = 0;
+  int parsed_h = 0;
+  if (x == std::string_view::npos || !parse_side(value.substr(0, x), &parsed_w) ||
+      !parse_side(value.substr(x + 1), &parsed_h)) {
+    return false;
+  }
+  *w = parsed_w;
+  *h = parsed_h;
+  return true;
+}
+
+// The option table's messages name the command line's "--scale"; here it is "scale".
+std::string without_dashes(std::string message) {
+  if (message.starts_with("--")) message.erase(0, 2);
+  return message;
+}
+
+bool apply_line(const Line& line, Options* options, int* window_w, int* window_h,
+                std::string* error) {
+  if (!line.has_equals) {
+    *error = "expected key = value, found '" + std::string(line.key) + "'";
+    return false;
+  }
+  const Key* key = find_key(line.key);
+  if (key == nullptr) {
+    *error = "unknown key '" + std::string(line.key) + "' (known: " + key_list() + ")";
+    return false;
+  }
+  switch (key->kind) {
+    case Kind::kValue:
+      if (!set_option(key->name, line.value, options, error)) {
+        *error = without_dashes(*error);
+        return false;
+      }
+      return true;
+    case Kind::kFlag:
+      if (line.value == "yes" || line.value == "no") {
+        options->*key->flag = line.value == "yes";
+        return true;
+      }
+      *error =
+          std::string(key->name) + ": expected yes or no, found '" + std::string(line.value) + "'";
+      return false;
+    case Kind::kWindow:
+      if (parse_window(line.value, window_w, window_h)) return true;
+      *error = "window: expected WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWindowSide) +
+               ", found '" + std::string(line.value) + "'";
+      return false;
+  }
+  return false;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+// The whole file, or nothing with *error set (and *missing when there is none).
+std::optional<std::string> read_text(const std::string& path, bool* missing, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  *missing = fd < 0 && errno == ENOENT;
+  if (fd < 0) {
+    *error = "cannot read '" + path + "': " + errno_text();
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    *error = "cannot read '" + path + "': not a regular file";
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read '" + path + "': " + errno_text();
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMaxFileBytes) {
+      ::close(fd);
+      *error = "'" + path + "' is larger than " + std::to_string(kMaxFileBytes / 1024) +
+               " KiB: not a settings file";
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+// Writes `text` to `path` through a new file beside it, renamed over the old one.
+bool replace_file(const std::string& path, const std::string& text, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (ec) {
+    *error = "cannot make the folder for '" + path + "': " + ec.message();
+    return false;
+  }
+  std::string fresh = path + ".new";
+  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = "cannot write '" + fresh + "': " + errno_text();
+    return false;
+  }
+  bool written = write_all(fd, text.data(), text.size());
+  std::string why = written ? "" : errno_text();
+  if (::close(fd) != 0 && written) {
+    written = false;
+    why = errno_text();
+  }
+  if (written && ::rename(fresh.c_str(), path.c_str()) != 0) {
+    written = false;
+    why = errno_text();
+  }
+  if (!written) {
+    ::unlink(fresh.c_str());
+    *error = "cannot write '" + path + "': " + why;
+  }
+  return written;
+}
+
+}  // namespace
+
+std::string config_home(const char* xdg_config_home, const char* home) {
+  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') return xdg_config_home;
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+  return {};
+}
+
+std::string settings_path() {
+  std::string folder = config_home(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (folder.empty()) return {};
+  return folder + "/" + std::string(kFolder) + "/" + std::string(kFileName);
+}
+
+void apply_settings(std::string_view text, const std::string& path, Options* options,
+                    std::vector<std::string>* complaints) {
+  // The window's size goes in last: a scale, wherever it stands in the file, would
+  // otherwise put the remembered size aside as a scale on the command line does.
+  int window_w = options->window_w;
+  int window_h = options->window_h;
+  int line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    Line line = split_line(raw);
+    if (line.key.empty() && !line.has_equals) continue;
+    std::string error;
+    if (!apply_line(line, options, &window_w, &window_h, &error)) {
+      complaints->push_back(path + ":" + std::to_string(line_number) + ": " + error +
+                            "; line skipped");
+    }
+  }
+  options->window_w = window_w;
+  options->window_h = window_h;
+}
+
+std::string default_settings_text() {
+  const Options defaults;
+  auto yes_no = [](bool on) { return on ? "yes" : "no"; };
+  std::string text =
+      "# Brombel's settings, read when the game starts in a window (never with\n"
+      "# --headless, so that a demo plays the same anywhere). One \"key = value\" a\n"
+      "# line; the command line wins over this file. Delete it to get the defaults.\n";
+  for (const Key& key : kKeys) {
+    if (key.kind == Kind::kWindow) continue;
+    // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "literal" + string.
+    text.append("\n# ").append(option_description(key.name));
+    if (!key.takes.empty()) text.append(": ").append(key.takes);
+    text.append("\n").append(key.name).append(" = ");
+    if (key.kind == Kind::kFlag) {
+      text += yes_no(defaults.*key.flag);
+    } else if (key.name == "scale") {
+      text += std::to_string(defaults.scale);
+    } else if (key.name == "sensitivity") {
+      text += std::to_string(defaults.sensitivity_percent);
+    } else if (key.name == "renderer") {
+      text += defaults.renderer == Renderer::kSdl ? "sdl" : "software";
+    }
+    text += "\n";
+  }
+  text +=
+      "\n# The window's size when the game last closed (WIDTHxHEIGHT), kept by the game.\n"
+      "# It wins over scale: take the line out to start at scale again.\n";
+  return text;
+}
+
+std::string with_window_size(std::string_view text, int w, int h) {
+  const std::string window_line =
+      std::string(kWindowKey) + " = " + std::to_string(w) + "x" + std::to_string(h);
+  // The last window line is the one that counts; it is the one rewritten.
+  size_t last_start = std::string_view::npos;
+  size_t last_end = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (split_line(text.substr(start, end - start)).key == kWindowKey) {
+      last_start = start;
+      last_end = end;
+    }
+    start = end + 1;
+  }
+  std::string result;
+  if (last_start != std::string_view::npos) {
+    result.append(text.substr(0, last_start));
+    result += window_line;
+    result.append(text.substr(last_end));
+    return result;
+  }
+  result = text;
+  if (!result.empty() && result.back() != '\n') result += '\n';
+  return result + window_line + "\n";
+}
+
+void load_settings(const std::string& path, Options* options,
+                   std::vector<std::string>* complaints) {
+  std::string error;
+  bool missing = false;
+  std::optional<std::string> text = read_text(path, &missing, &error);
+  if (missing) {
+    text = default_settings_text();
+    if (!replace_file(path, *text, &error)) {
+      complaints->push_back(error + "; playing with the defaults");
+    }
+  } else if (!text.has_value()) {
+    complaints->push_back(error + "; playing with the defaults");
+    return;
+  }
+  apply_settings(*text, path, options, complaints);
+}
+
+Options options_for_run(int argc, const char* const* argv, const Options& command_line,
+                        const std::string& path, std::vector<std::string>* complaints) {
+  if (command_line.headless || path.empty()) return command_line;
+  Options from_file;
+  load_settings(path, &from_file, complaints);
+  // It parsed alone; over other values it parses the same, so this cannot refuse it.
+  ParsedOptions parsed = parse_options(argc, argv, from_file);
+  return parsed.options.value_or(command_line);
+}
+
+bool save_window_size(const std::string& path, int w, int h, std::string* error) {
+  bool missing = false;
+  std::optional<std::string> text = read_text(path, &missing, error);
+  if (!text.has_value()) {
+    if (!missing) return false;
+    text = default_settings_text();
+  }
+  return replace_file(path, with_window_size(*text, w, h), error);
+}
+
+}  // namespace host

@@ -1,0 +1,239 @@
+// The GIF of a run, read back with giflib: its pictures, their timing and colours.
+#include "hosts/captures/gif_writer.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "tests/support/run_program.h"
+
+namespace host {
+namespace {
+
+using Pixels = std::array<uint8_t, pc::kVisibleBytes>;
+
+struct Frame {
+  int left, top, width, height;
+  int delay_cs;
+  int disposal;
+  bool local_map;
+  Pixels canvas;  // what a viewer shows once this picture is drawn (palette indices)
+  std::array<uint8_t, 768> colours;  // the map the picture's pixels are in
+};
+
+struct ReadBack {
+  int width = 0, height = 0;
+  bool loops = false;
+  std::array<uint8_t, 768> global{};
+  std::vector<Frame> frames;
+};
+
+std::array<uint8_t, 768> map_bytes(const ColorMapObject* map) {
+  std::array<uint8_t, 768> bytes{};
+  for (int i = 0; i < map->ColorCount && i < 256; ++i) {
+    bytes[3 * i] = map->Colors[i].Red;
+    bytes[3 * i + 1] = map->Colors[i].Green;
+    bytes[3 * i + 2] = map->Colors[i].Blue;
+  }
+  return bytes;
+}
+
+ReadBack read_gif(const std::string& path) {
+  ReadBack back;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  if (gif == nullptr) return back;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  back.width = gif->SWidth;
+  back.height = gif->SHeight;
+  if (gif->SColorMap != nullptr) back.global = map_bytes(gif->SColorMap);
+  Pixels canvas{};
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::string(reinterpret_cast<char*>(block.Bytes), 11) == "NETSCAPE2.0") {
+        back.loops = true;
+      }
+    }
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        canvas[(d.Top + y) * pc::kScreenWidth + d.Left + x] = image.RasterBits[y * d.Width + x];
+      }
+    }
+    back.frames.push_back(Frame{d.Left, d.Top, d.Width, d.Height, control.DelayTime,
+                                control.DisposalMode, d.ColorMap != nullptr, canvas,
+                                map_bytes(d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap)});
+  }
+  DGifCloseFile(gif, &error);
+  return back;
+}
+
+// The machine in mode 13h with the BIOS palette and a black screen.
+pc::Machine& graphics_machine() {
+  pc::reset_machine();
+  pc::Machine& machine = pc::machine();
+  machine.video_mode = pc::kModeGraphics;
+  machine.dac.load(pc::vga_default_palette());
+  machine.vga_memory.fill(0);
+  return machine;
+}
+
+std::array<uint8_t, 768> colours_of(const pc::Palette& palette) {
+  std::array<uint8_t, 768> bytes{};
+  for (size_t i = 0; i < palette.size(); ++i) {
+    bytes[3 * i] = pc::dac_to_8bit(palette[i].red);
+    bytes[3 * i + 1] = pc::dac_to_8bit(palette[i].green);
+    bytes[3 * i + 2] = pc::dac_to_8bit(palette[i].blue);
+  }
+  return bytes;
+}
+
+Pixels visible(const pc::Machine& machine) {
+  Pixels pixels{};
+  std::copy_n(machine.vga_memory.begin(), pixels.size(), pixels.begin());
+  return pixels;
+}
+
+// Runs refreshes 0 .. count - 1, calling `draw` before each, and reads the file back.
+ReadBack record(int count, const std::function<void(pc::Machine&, int)>& draw,
+                std::vector<Pixels>* shown = nullptr) {
+  test::TempDir dir;
+  pc::Machine& machine = graphics_machine();
+  GifWriter gif;
+  RefreshSink& display = gif;  // as a host's session hands it the refreshes
+  std::string error;
+  EXPECT_TRUE(gif.open(dir.file("run.gif"), &error)) << error;
+  for (int refresh = 0; refresh < count; ++refresh) {
+    draw(machine, refresh);
+    if (shown != nullptr) shown->push_back(visible(machine));
+    display.present(static_cast<uint64_t>(refresh), machine);
+  }
+  EXPECT_TRUE(gif.close(&error)) << error;
+  return read_gif(dir.file("run.gif"));
+}
+
+TEST(GifWriterTest, EverySecondRefreshIsAPictureAndTheDelaysAverageExactly35PerSecond) {
+  std::vector<Pixels> shown;
+  ReadBack gif = record(
+      28, [](pc::Machine& m, int refresh) { m.vga_memory[static_cast<size_t>(refresh)] = 7; },
+      &shown);
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_EQ(gif.height, 200);
+  EXPECT_TRUE(gif.loops);
+  ASSERT_EQ(gif.frames.size(), 14u);
+  std::vector<int> delays;
+  for (const Frame& frame : gif.frames) delays.push_back(frame.delay_cs);
+  EXPECT_EQ(delays, (std::vector<int>{3, 3, 3, 2, 3, 3, 3, 3, 3, 3, 2, 3, 3, 3}));
+  EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 40);  // 28 refreshes = 0.4 s
+  for (size_t i = 0; i < gif.frames.size(); ++i) {
+    EXPECT_EQ(gif.frames[i].canvas, shown[2 * i]) << "picture " << i;
+    EXPECT_EQ(gif.frames[i].disposal, DISPOSE_DO_NOT);
+  }
+}
+
+TEST(GifWriterTest, WritesOnlyTheChangedRectangleAndLengthensAStillPicture) {
+  ReadBack gif = record(12, [](pc::Machine& m, int refresh) {
+    if (refresh == 0) std::fill_n(m.vga_memory.begin(), 320 * 20, 4);
+    if (refresh == 8) {
+      m.vga_memory[50 * 320 + 100] = 14;
+      m.vga_memory[60 * 320 + 130] = 1;
+    }
+  });
+  ASSERT_EQ(gif.frames.size(), 2u);
+  const Frame& first = gif.frames[0];
+  EXPECT_EQ((std::vector<int>{first.left, first.top, first.width, first.height}),
+            (std::vector<int>{0, 0, 320, 200}));
+  EXPECT_EQ(first.delay_cs, 11);  // refreshes 0 to 8: 8 / 70 s
+  const Frame& second = gif.frames[1];
+  EXPECT_EQ((std::vector<int>{second.left, second.top, second.width, second.height}),
+            (std::vector<int>{100, 50, 31, 11}));
+  EXPECT_EQ(second.canvas[50 * 320 + 100], 14);
+  EXPECT_EQ(second.canvas[60 * 320 + 130], 1);
+  EXPECT_EQ(second.canvas[19 * 320 + 319], 4);
+}
+
+TEST(GifWriterTest, TheFirstPaletteIsTheGlobalMapAndAChangedOneComesWithTheWholePicture) {
+  pc::Palette bright = pc::vga_default_palette();
+  bright[200] = pc::DacEntry{63, 32, 0};
+  ReadBack gif = record(6, [&](pc::Machine& m, int refresh) {
+    m.vga_memory[static_cast<size_t>(refresh)] = 200;
+    if (refresh == 2) m.dac.load(bright);
+    if (refresh == 4) {
+      // Back through the DAC's ports, as the game itself changes colours.
+      const pc::DacEntry& entry = pc::vga_default_palette()[200];
+      m.dac.write_index(200);
+      for (uint8_t level : {entry.red, entry.green, entry.blue}) m.dac.write_data(level);
+    }
+  });
+  ASSERT_EQ(gif.frames.size(), 3u);
+  EXPECT_EQ(gif.global, colours_of(pc::vga_default_palette()));
+  EXPECT_FALSE(gif.frames[0].local_map);
+  EXPECT_TRUE(gif.frames[1].local_map);
+  EXPECT_EQ(gif.frames[1].colours, colours_of(bright));
+  EXPECT_EQ(gif.frames[1].width * gif.frames[1].height, 320 * 200);
+  // Back in the first colours: the global map again, and again the whole picture.
+  EXPECT_FALSE(gif.frames[2].local_map);
+  EXPECT_EQ(gif.frames[2].width * gif.frames[2].height, 320 * 200);
+}
+
+TEST(GifWriterTest, RefreshesOutsideMode13hAreLeftOutAndAnEmptyRunIsStillAGif) {
+  ReadBack text_only = record(6, [](pc::Machine& m, int) { m.video_mode = pc::kModeText; });
+  ASSERT_EQ(text_only.frames.size(), 1u);
+  EXPECT_EQ(text_only.frames[0].canvas, Pixels{});
+
+  ReadBack from_graphics = record(6, [](pc::Machine& m, int refresh) {
+    m.video_mode = refresh < 3 ? pc::kModeText : pc::kModeGraphics;
+    m.vga_memory[0] = 9;
+  });
+  ASSERT_EQ(from_graphics.frames.size(), 1u);
+  EXPECT_EQ(from_graphics.frames[0].canvas[0], 9);
+}
+
+TEST(GifWriterTest, ARefreshSkippedByTheHostStillKeepsTheClock) {
+  test::TempDir dir;
+  pc::Machine& machine = graphics_machine();
+  GifWriter gif;
+  std::string error;
+  ASSERT_TRUE(gif.open(dir.file("run.gif"), &error)) << error;
+  for (uint64_t refresh : {0, 3, 5, 6, 13}) {  // a window that fell behind now and then
+    machine.vga_memory[refresh] = 2;
+    gif.present(refresh, machine);
+  }
+  ASSERT_TRUE(gif.close(&error)) << error;
+  ReadBack back = read_gif(dir.file("run.gif"));
+  std::vector<int> delays;
+  for (const Frame& frame : back.frames) delays.push_back(frame.delay_cs);
+  // Pictures at refreshes 0, 3, 5 (4 was not shown), 6 and 13: 0, 4, 7, 9, 19 cs; the
+  // last one lasts until refresh 15, 21 cs.
+  EXPECT_EQ(delays, (std::vector<int>{4, 3, 2, 10, 2}));
+}
+
+TEST(GifWriterTest, AFailedWriteIsReportedAtClose) {
+  pc::Machine& machine = graphics_machine();
+  GifWriter gif;
+  std::string error;
+  ASSERT_TRUE(gif.open("/dev/full", &error)) << error;
+  for (uint64_t refresh = 0; refresh < 40; ++refresh) {
+    machine.vga_memory[refresh * 1000] = 3;
+    gif.present(refresh, machine);
+  }
+  EXPECT_FALSE(gif.close(&error));
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,182 @@
+// The brombel program run headless, as scripts and other tools run it: its command
+// line, its demo files and its dumps are read byte for byte elsewhere.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+using test::ProgramResult;
+using test::run_program;
+
+constexpr size_t kDumpBytes = 64000 + 768;
+
+ProgramResult brombel(const std::vector<std::string>& options, const std::string& cwd) {
+  std::vector<std::string> args = {BROMBEL_BINARY};
+  args.insert(args.end(), options.begin(), options.end());
+  return run_program(args, cwd);
+}
+
+uint64_t fnv1a(const std::string& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  return hash;
+}
+
+// A busy session: sweeps into every bound, a held click, quick clicks, jitter on and off.
+std::string busy_demo(int64_t time_s) {
+  std::string demo = "brombel-demo 1\ntime " + std::to_string(time_s) + "\n";
+  auto frame = [&](int key, int dx, int dy, int buttons) {
+    demo += std::to_string(key) + " " + std::to_string(dx) + " " + std::to_string(dy) + " " +
+            std::to_string(buttons) + "\n";
+  };
+  for (int i = 0; i < 40; ++i) frame(0, 60, 0, i < 20 ? 1 : 0);  // right into the bound, held
+  frame('d', 0, 0, 0);
+  for (int i = 0; i < 40; ++i) frame(0, 0, 50, i % 2);  // down, clicking every other frame
+  for (int i = 0; i < 60; ++i) frame(0, -60, -60, (i % 6) < 3 ? 1 : 0);
+  frame('D', 0, 0, 0);
+  for (int i = 0; i < 60; ++i) frame(0, 7, 3, 0);
+  return demo;
+}
+
+int text_pixels_in(const std::string& dump, int first_row, int last_row, int first_column,
+                   int last_column) {
+  int count = 0;
+  for (int y = first_row; y <= last_row; ++y) {
+    for (int x = first_column; x <= last_column; ++x) count += dump[y * 320 + x] == 15;
+  }
+  return count;
+}
+
+TEST(HeadlessRun, DumpsTheFrameBufferAndPaletteTheSameEveryTime) {
+  test::TempDir dir;
+  std::vector<std::string> options = {"--headless", "--time", "0",      "--frames",
+                                      "10",         "--dump", "out.bin"};
+  ProgramResult first = brombel(options, dir.path());
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  std::string dump = test::read_file(dir.file("out.bin"));
+  ASSERT_EQ(dump.size(), kDumpBytes);
+  // The banner's words in the top character row, nothing of it below.
+  EXPECT_GT(text_pixels_in(dump, 0, 7, 40, 199), 100);
+  EXPECT_EQ(text_pixels_in(dump, 8, 15, 0, 319), 0);
+  // The star ramp in the palette part: entry 255 white, 128 black.
+  EXPECT_EQ(dump[64000 + 3 * 255], 63);
+  EXPECT_EQ(dump[64000 + 3 * 128], 0);
+  EXPECT_EQ(first.out, "") << "no credits: the run was cut short";
+
+  ProgramResult second = brombel(options, dir.path());
+  ASSERT_EQ(second.exit_status, 0);
+  EXPECT_EQ(test::read_file(dir.file("out.bin")), dump);
+}
+
+TEST(HeadlessRun, AFixedDemoGivesAKnownPicture) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(1234));
+  // The logo is part of the picture: the one in the source tree, not an installed one.
+  std::filesystem::create_directory(dir.file("rawfiler"));
+  std::filesystem::copy_file(std::string(BROMBEL_SOURCE_DIR) + "/rawfiler/brombel.raw",
+                             dir.file("rawfiler/brombel.raw"));
+  ProgramResult run =
+      brombel({"--headless", "--play", "busy.demo", "--dump", "out.bin"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::string dump = test::read_file(dir.file("out.bin"));
+  ASSERT_EQ(dump.size(), kDumpBytes);
+  // Any change to what the game draws changes this.
+  EXPECT_EQ(fnv1a(dump), 0x601cd18ebecc3bdfull) << std::hex << "0x" << fnv1a(dump);
+}
+
+TEST(HeadlessRun, ARecordingPlaysBackToTheSamePicture) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(77));
+  ProgramResult played =
+      brombel({"--headless", "--play", "busy.demo", "--record", "again.demo", "--dump", "a.bin"},
+              dir.path());
+  ASSERT_EQ(played.exit_status, 0) << played.err;
+  // What the game read is what the demo said, line for line.
+  EXPECT_EQ(test::read_file(dir.file("again.demo")), busy_demo(77));
+  ProgramResult replayed =
+      brombel({"--headless", "--play", "again.demo", "--dump", "b.bin"}, dir.path());
+  ASSERT_EQ(replayed.exit_status, 0) << replayed.err;
+  EXPECT_EQ(test::read_file(dir.file("a.bin")), test::read_file(dir.file("b.bin")));
+}
+
+TEST(HeadlessRun, TheClockSeedsTheGameSoADifferentTimeGivesADifferentPicture) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(5));
+  ASSERT_EQ(
+      brombel({"--headless", "--play", "busy.demo", "--dump", "a.bin"}, dir.path()).exit_status, 0);
+  ASSERT_EQ(
+      brombel({"--headless", "--play", "busy.demo", "--time", "6", "--dump", "b.bin"}, dir.path())
+          .exit_status,
+      0);
+  EXPECT_NE(test::read_file(dir.file("a.bin")), test::read_file(dir.file("b.bin")));
+}
+
+TEST(HeadlessRun, FramesEndsTheRunAfterExactlyThatManyFrames) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(5));
+  ASSERT_EQ(brombel({"--headless", "--play", "busy.demo", "--frames", "37", "--record", "r.demo"},
+                    dir.path())
+                .exit_status,
+            0);
+  std::string recorded = test::read_file(dir.file("r.demo"));
+  size_t lines = 0;
+  for (char c : recorded) lines += c == '\n';
+  EXPECT_EQ(lines, 2u + 37u);
+}
+
+TEST(HeadlessRun, ScreenshotIsAPng) {
+  test::TempDir dir;
+  ProgramResult run =
+      brombel({"--headless", "--frames", "3", "--screenshot", "shot.png"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::string png = test::read_file(dir.file("shot.png"));
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// Refused before anything runs: exit status 2, a message, and no game (no credits).
+TEST(HeadlessRun, BadInputIsRefusedBeforeAnythingRuns) {
+  test::TempDir dir;
+  test::write_file(dir.file("bad.demo"), "brombel-demo 1\ntime 0\n0 0 0 0\n1 2 3\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;  // a part of what stderr must say
+  };
+  const std::vector<Case> cases = {
+      {{"--headless"}, "--play or --frames"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"--frames"}, "--frames"},
+      {{"--frames", "ten"}, "ten"},
+      {{"--headless", "--play", "missing.demo"}, "missing.demo"},
+      {{"--headless", "--play", "bad.demo"}, "bad.demo:4:"},
+      {{"--headless", "--frames", "1", "--dump", "no/such/dir/out.bin"}, "no/such/dir/out.bin"},
+      {{"--headless", "--frames", "1", "--record", "no/such/dir/r.demo"}, "no/such/dir/r.demo"},
+      {{"--headless", "--frames", "1", "--screenshot", "."}, "'.'"},
+  };
+  for (const Case& c : cases) {
+    ProgramResult run = brombel(c.options, dir.path());
+    std::string joined;
+    for (const std::string& o : c.options) joined += o + " ";
+    EXPECT_EQ(run.exit_status, 2) << joined;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << joined << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << joined;
+  }
+}
+
+TEST(HeadlessRun, HelpPrintsTheUsageTheControlsAndTheOptions) {
+  test::TempDir dir;
+  ProgramResult run = brombel({"--help"}, dir.path());
+  EXPECT_EQ(run.exit_status, 0);
+  for (const char* part : {"Usage: brombel", "Esc", "--headless", "--play", "--record", "--time",
+                           "--frames", "--dump", "--screenshot", "--scale", "--sensitivity"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  }
+}
+
+}  // namespace

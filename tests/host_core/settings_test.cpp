@@ -1,0 +1,347 @@
+// The settings file: what each line may say, what a bad one gets, the file written on
+// the first start, the window's size written back, and the command line over it all.
+#include "hosts/core/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_files.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kPath = "/home/razo/.config/brombel/brombel.conf";
+
+// The fields a settings file may touch, and the ones it must never touch.
+std::string describe(const Options& o) {
+  std::ostringstream out;
+  out << "scale=" << o.scale << " fullscreen=" << o.fullscreen << " square=" << o.square_pixels
+      << " renderer=" << (o.renderer == Renderer::kSdl ? "sdl" : "software")
+      << " sensitivity=" << o.sensitivity_percent << " window=" << o.window_w << "x" << o.window_h
+      << " headless=" << o.headless << " frames=" << o.frames.has_value()
+      << " play=" << o.play_path.has_value() << " shots=" << o.screenshot_dir.value_or("-");
+  return out.str();
+}
+
+struct LineCase {
+  const char* name;
+  const char* text;
+  void (*expect)(Options*);  // turns the defaults into what the line asks for
+  const char* complaint;     // after "PATH:1: "; "" for none
+};
+
+const LineCase kLineCases[] = {
+    {"scale", "scale = 5", [](Options* o) { o->scale = 5; }, ""},
+    {"no spaces", "scale=5", [](Options* o) { o->scale = 5; }, ""},
+    {"blanks around", "  \tsensitivity =  250 \r", [](Options* o) { o->sensitivity_percent = 250; },
+     ""},
+    {"fullscreen", "fullscreen = yes", [](Options* o) { o->fullscreen = true; }, ""},
+    {"square pixels", "square-pixels = yes", [](Options* o) { o->square_pixels = true; }, ""},
+    {"a flag said no", "fullscreen = no", [](Options*) {}, ""},
+    {"renderer", "renderer = sdl", [](Options* o) { o->renderer = Renderer::kSdl; }, ""},
+    {"window", "window = 1000x700",
+     [](Options* o) {
+       o->window_w = 1000;
+       o->window_h = 700;
+     },
+     ""},
+    {"a comment", "# scale = 5", [](Options*) {}, ""},
+    {"an indented comment", "   # scale = 5", [](Options*) {}, ""},
+    {"an empty line", "", [](Options*) {}, ""},
+    // The option table's own checks, word for word.
+    {"scale out of range", "scale = 17", [](Options*) {},
+     "scale: 17 is out of range 1..16; line skipped"},
+    {"scale not a number", "scale = 3x", [](Options*) {},
+     "scale: not a decimal integer: '3x'; line skipped"},
+    {"scale empty", "scale =", [](Options*) {}, "scale: not a decimal integer: ''; line skipped"},
+    {"sensitivity out of range", "sensitivity = 0", [](Options*) {},
+     "sensitivity: 0 is out of range 1..1000; line skipped"},
+    {"renderer unknown", "renderer = opengl", [](Options*) {},
+     "renderer: unknown renderer 'opengl' (expected software or sdl); line skipped"},
+    {"flag neither yes nor no", "fullscreen = 1", [](Options*) {},
+     "fullscreen: expected yes or no, found '1'; line skipped"},
+    {"window without height", "window = 1000x", [](Options*) {},
+     "window: expected WIDTHxHEIGHT, each 1..16384, found '1000x'; line skipped"},
+    {"window of no width", "window = 0x700", [](Options*) {},
+     "window: expected WIDTHxHEIGHT, each 1..16384, found '0x700'; line skipped"},
+    {"window negative", "window = -5x700", [](Options*) {},
+     "window: expected WIDTHxHEIGHT, each 1..16384, found '-5x700'; line skipped"},
+    {"window with blanks", "window = 1000 x 700", [](Options*) {},
+     "window: expected WIDTHxHEIGHT, each 1..16384, found '1000 x 700'; line skipped"},
+    {"no equals sign", "fullscreen", [](Options*) {},
+     "expected key = value, found 'fullscreen'; line skipped"},
+    {"no key", "= 5", [](Options*) {},
+     "unknown key '' (known: scale, fullscreen, square-pixels, renderer, sensitivity, window); "
+     "line skipped"},
+    {"a misspelt key", "scael = 5", [](Options*) {},
+     "unknown key 'scael' (known: scale, fullscreen, square-pixels, renderer, sensitivity, "
+     "window); line skipped"},
+    // What would change how a run goes, or what it writes, is the command line's alone.
+    {"headless is no setting", "headless = yes", [](Options*) {},
+     "unknown key 'headless' (known: scale, fullscreen, square-pixels, renderer, sensitivity, "
+     "window); line skipped"},
+    {"frames is no setting", "frames = 10", [](Options*) {},
+     "unknown key 'frames' (known: scale, fullscreen, square-pixels, renderer, sensitivity, "
+     "window); line skipped"},
+    {"screenshot-dir is no setting", "screenshot-dir = /tmp", [](Options*) {},
+     "unknown key 'screenshot-dir' (known: scale, fullscreen, square-pixels, renderer, "
+     "sensitivity, window); line skipped"},
+};
+
+TEST(SettingsTest, EachLineIsCheckedAsItsOptionIsAndABadOneIsNamedAndSkipped) {
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    std::vector<std::string> complaints;
+    apply_settings(c.text, kPath, &options, &complaints);
+    Options expected;
+    c.expect(&expected);
+    EXPECT_EQ(describe(options), describe(expected));
+    std::vector<std::string> expected_complaints;
+    if (*c.complaint != '\0')
+      expected_complaints.push_back(std::string(kPath) + ":1: " + c.complaint);
+    EXPECT_EQ(complaints, expected_complaints);
+  }
+}
+
+TEST(SettingsTest, ABadLineIsNamedByItsNumberAndTheLinesAroundItStillCount) {
+  Options options;
+  std::vector<std::string> complaints;
+  apply_settings(
+      "# mine\nscale = 2\nscale = 99\n\nrenderer = sdl\nfulscreen = yes\n"
+      "sensitivity = 40",
+      kPath, &options, &complaints);
+  Options expected;
+  expected.scale = 2;
+  expected.renderer = Renderer::kSdl;
+  expected.sensitivity_percent = 40;
+  EXPECT_EQ(describe(options), describe(expected));
+  ASSERT_EQ(complaints.size(), 2u);
+  EXPECT_TRUE(complaints[0].starts_with(std::string(kPath) + ":3: scale:")) << complaints[0];
+  EXPECT_TRUE(complaints[1].starts_with(std::string(kPath) + ":6: unknown key 'fulscreen'"))
+      << complaints[1];
+}
+
+TEST(SettingsTest, TheRememberedWindowWinsOverTheFileScaleWhereverItStands) {
+  for (const char* text : {"window = 700x500\nscale = 5\n", "scale = 5\nwindow = 700x500\n"}) {
+    SCOPED_TRACE(text);
+    Options options;
+    std::vector<std::string> complaints;
+    apply_settings(text, kPath, &options, &complaints);
+    EXPECT_EQ(options.scale, 5);
+    EXPECT_EQ(options.window_w, 700);
+    EXPECT_EQ(options.window_h, 500);
+    EXPECT_TRUE(complaints.empty());
+  }
+}
+
+ParsedOptions parse_over(const Options& base, const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"brombel"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  return parse_options(static_cast<int>(argv.size() - 1), argv.data(), base);
+}
+
+struct OverCase {
+  const char* name;
+  std::vector<std::string> args;
+  void (*expect)(Options*);  // turns the file's values into what the run gets
+};
+
+TEST(SettingsTest, TheCommandLineWinsOverTheFile) {
+  const char* file =
+      "scale = 5\nrenderer = sdl\nsensitivity = 40\nsquare-pixels = yes\nwindow = 700x500\n";
+  const OverCase cases[] = {
+      {"nothing given: the file's values", {}, [](Options*) {}},
+      {"a scale",
+       {"--scale", "2"},
+       [](Options* o) {
+         o->scale = 2;
+         o->window_w = 0;  // the scale asked for, not the size remembered
+         o->window_h = 0;
+       }},
+      {"a renderer",
+       {"--renderer=software"},
+       [](Options* o) { o->renderer = Renderer::kSoftware; }},
+      {"a sensitivity", {"--sensitivity", "300"}, [](Options* o) { o->sensitivity_percent = 300; }},
+      {"fullscreen", {"--fullscreen"}, [](Options* o) { o->fullscreen = true; }},
+  };
+  Options from_file;
+  std::vector<std::string> complaints;
+  apply_settings(file, kPath, &from_file, &complaints);
+  ASSERT_TRUE(complaints.empty()) << complaints[0];
+  for (const OverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParsedOptions parsed = parse_over(from_file, c.args);
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    Options expected = from_file;
+    c.expect(&expected);
+    EXPECT_EQ(describe(*parsed.options), describe(expected));
+  }
+  // A bad command line is refused as it would be without the file.
+  EXPECT_FALSE(parse_over(from_file, {"--scale", "0"}).options.has_value());
+}
+
+TEST(SettingsTest, TheFirstStartWritesTheDefaultsWithEveryKeyAndReadsThemBack) {
+  test::TempDir home;
+  std::string path = home.file("config/brombel/brombel.conf");
+  Options options;
+  std::vector<std::string> complaints;
+  load_settings(path, &options, &complaints);
+  EXPECT_TRUE(complaints.empty()) << complaints[0];
+  EXPECT_EQ(describe(options), describe(Options{}));
+  std::string text = test::read_file(path);
+  EXPECT_EQ(text, default_settings_text());
+  for (const char* line : {"\nscale = 3\n", "\nfullscreen = no\n", "\nsquare-pixels = no\n",
+                           "\nrenderer = software\n", "\nsensitivity = 100\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  // Every setting says what it is, as --help does.
+  EXPECT_NE(text.find("# window size in multiples of 320x240, 1..16 (3)\nscale = 3\n"),
+            std::string::npos)
+      << text;
+  // A second start reads the player's file and leaves it as it was.
+  test::write_file(path, "scale = 2\n");
+  load_settings(path, &options, &complaints);
+  EXPECT_EQ(options.scale, 2);
+  EXPECT_EQ(test::read_file(path), "scale = 2\n");
+}
+
+TEST(SettingsTest, AFileThatCannotBeReadOrWrittenGetsOneComplaintAndTheDefaults) {
+  test::TempDir home;
+  test::write_file(home.file("not-a-folder"), "");
+  ASSERT_EQ(::mkdir(home.file("a-folder").c_str(), 0755), 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"a folder where the file goes", home.file("a-folder")},
+      {"a file where its folder goes", home.file("not-a-folder/brombel/brombel.conf")},
+  };
+  for (const auto& [name, path] : cases) {
+    SCOPED_TRACE(name);
+    Options options;
+    std::vector<std::string> complaints;
+    load_settings(path, &options, &complaints);
+    EXPECT_EQ(describe(options), describe(Options{}));
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_NE(complaints[0].find(path), std::string::npos) << complaints[0];
+    EXPECT_NE(complaints[0].find("playing with the defaults"), std::string::npos) << complaints[0];
+  }
+}
+
+struct WindowLineCase {
+  const char* name;
+  const char* before;
+  const char* after;
+};
+
+const WindowLineCase kWindowLineCases[] = {
+    {"none yet: added", "scale = 2\n", "scale = 2\nwindow = 800x600\n"},
+    {"none, no last line end", "scale = 2", "scale = 2\nwindow = 800x600\n"},
+    {"an empty file", "", "window = 800x600\n"},
+    {"one: replaced in place", "# mine\nwindow = 1x1\nscale = 2\n",
+     "# mine\nwindow = 800x600\nscale = 2\n"},
+    {"spaced and bad: still the window line", "  window=oops  \n", "window = 800x600\n"},
+    {"two: the last, which counts", "window = 1x1\nfoo\nwindow = 2x2\n",
+     "window = 1x1\nfoo\nwindow = 800x600\n"},
+    {"a comment about it stays", "# window = 1x1\n", "# window = 1x1\nwindow = 800x600\n"},
+};
+
+TEST(SettingsTest, TheWindowSizeIsWrittenIntoItsLineAndNothingElseChanges) {
+  for (const WindowLineCase& c : kWindowLineCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(with_window_size(c.before, 800, 600), c.after);
+  }
+}
+
+TEST(SettingsTest, TheWindowSizeSavedIsTheOneTheNextStartReads) {
+  test::TempDir home;
+  std::string path = home.file("brombel/brombel.conf");
+  std::string error;
+  // Gone since the start: the whole file again, with the size.
+  ASSERT_TRUE(save_window_size(path, 1280, 800, &error)) << error;
+  EXPECT_EQ(test::read_file(path), default_settings_text() + "window = 1280x800\n");
+  test::write_file(path, "renderer = sdl\nwindow = 5x5\nscale = oops\n");
+  ASSERT_TRUE(save_window_size(path, 640, 400, &error)) << error;
+  EXPECT_EQ(test::read_file(path), "renderer = sdl\nwindow = 640x400\nscale = oops\n");
+  EXPECT_FALSE(test::file_exists(path + ".new"));
+  Options options;
+  std::vector<std::string> complaints;
+  load_settings(path, &options, &complaints);
+  EXPECT_EQ(options.window_w, 640);
+  EXPECT_EQ(options.window_h, 400);
+  // Where it cannot be written, the reason.
+  test::write_file(home.file("file"), "");
+  EXPECT_FALSE(save_window_size(home.file("file/brombel.conf"), 640, 400, &error));
+  EXPECT_NE(error.find(home.file("file/brombel.conf")), std::string::npos) << error;
+}
+
+TEST(SettingsTest, AWindowRunReadsTheFileAndAHeadlessRunTouchesNone) {
+  test::TempDir home;
+  std::string path = home.file("brombel/brombel.conf");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool file_read;
+  };
+  const Case cases[] = {
+      {"in a window", {"--sensitivity", "40"}, true},
+      {"headless", {"--headless", "--frames", "5", "--sensitivity", "40"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> argv = {"brombel"};
+    for (const std::string& arg : c.args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    ParsedOptions alone = parse_options(static_cast<int>(argv.size() - 1), argv.data());
+    ASSERT_TRUE(alone.options.has_value()) << alone.error;
+
+    // No file yet: the window writes the defaults; headless leaves the folder be.
+    std::filesystem::remove_all(home.file("brombel"));
+    std::vector<std::string> complaints;
+    Options options = options_for_run(static_cast<int>(argv.size() - 1), argv.data(),
+                                      *alone.options, path, &complaints);
+    EXPECT_EQ(test::file_exists(path), c.file_read);
+    EXPECT_EQ(describe(options), describe(*alone.options));
+
+    // A file of the player's: its values under the command line's, its bad line named.
+    std::filesystem::create_directories(home.file("brombel"));
+    test::write_file(path, "scale = 2\nsensitivity = 900\nfullscreen = maybe\n");
+    options = options_for_run(static_cast<int>(argv.size() - 1), argv.data(), *alone.options, path,
+                              &complaints);
+    Options expected = *alone.options;
+    if (c.file_read) expected.scale = 2;
+    EXPECT_EQ(describe(options), describe(expected));
+    EXPECT_EQ(options.sensitivity_percent, 40);
+    EXPECT_EQ(complaints.size(), c.file_read ? 1u : 0u);
+    EXPECT_EQ(test::read_file(path), "scale = 2\nsensitivity = 900\nfullscreen = maybe\n");
+  }
+}
+
+struct HomeCase {
+  const char* xdg_config_home;
+  const char* home;
+  const char* folder;
+};
+
+TEST(SettingsTest, TheConfigFolderIsXdgConfigHomeElseHomeDotConfigAbsoluteOnly) {
+  const HomeCase cases[] = {
+      {"/x/config", "/home/razo", "/x/config"},
+      {nullptr, "/home/razo", "/home/razo/.config"},
+      {"", "/home/razo", "/home/razo/.config"},
+      {"relative/config", "/home/razo", "/home/razo/.config"},
+      {nullptr, nullptr, ""},
+      {nullptr, "relative", ""},
+  };
+  for (const HomeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.xdg_config_home ? c.xdg_config_home : "(unset)") + " " +
+                 (c.home ? c.home : "(unset)"));
+    EXPECT_EQ(config_home(c.xdg_config_home, c.home), c.folder);
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,141 @@
+// The software path presents only what changed, into a window surface that keeps
+// what it was given; after every present the surface must hold exactly the whole
+// picture, letterbox bars and all. On SDL's dummy video driver, whose window surface
+// is plain memory.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hosts/core/options.h"
+#include "hosts/window/letterbox.h"
+#include "hosts/window/pixel_layout.h"
+#include "hosts/window/presenter.h"
+#include "hosts/window/sharp_scaler.h"
+#include "platform/machine.h"
+#include "platform/services.h"
+
+namespace host {
+namespace {
+
+class DummyWindow {
+ public:
+  DummyWindow(int w, int h) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_RESIZABLE);
+  }
+  ~DummyWindow() {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  SDL_Window* get() const { return window_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+};
+
+// What the window must show: black, and the picture scaled whole into its rectangle
+// (nothing but black outside mode 13h).
+std::vector<uint32_t> expected_pixels(const pc::Machine& machine, const SDL_PixelFormat& format,
+                                      int w, int h) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, SDL_MapRGB(&format, 0, 0, 0));
+  if (machine.video_mode != pc::kModeGraphics) return pixels;
+  PictureFit fit = fit_picture(w, h, false);
+  pc::PaletteRgb colours;
+  SharpScaler scaler;
+  scaler.plan(fit, pc::kScreenWidth, pc::kScreenHeight);
+  scaler.draw(machine.vga_memory.data(), colours.pixels(machine.dac, pixel_layout(format)),
+              reinterpret_cast<uint8_t*>(pixels.data()), w * 4);
+  return pixels;
+}
+
+// The first pixel where the window's surface differs from what it must show, or "".
+std::string first_difference(SDL_Window* window, const pc::Machine& machine) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return "no surface";
+  std::vector<uint32_t> expected =
+      expected_pixels(machine, *surface->format, surface->w, surface->h);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      uint32_t want = expected[static_cast<size_t>(y) * surface->w + x];
+      if (row[x] != want) {
+        return std::to_string(x) + "," + std::to_string(y) + " of " + std::to_string(surface->w) +
+               "x" + std::to_string(surface->h);
+      }
+    }
+  }
+  return "";
+}
+
+TEST(WindowSoftwarePresenter, EveryPresentLeavesTheWholePictureInTheWindow) {
+  DummyWindow window(1000, 700);  // blended, with bars left and right
+  ASSERT_NE(window.get(), nullptr) << SDL_GetError();
+  std::string error;
+  std::unique_ptr<Presenter> presenter = make_software_presenter(window.get(), false, &error);
+  ASSERT_NE(presenter, nullptr) << error;
+
+  pc::reset_machine();
+  pc::bios_set_video_mode(0x13);
+  pc::Machine& machine = pc::machine();
+  std::mt19937 random(7);
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    // Stars: a few pixels here and there; now and then a band, new colours, the text
+    // screen, or a window of another size.
+    for (int i = 0; i < 40; ++i) {
+      machine.vga_memory[random() % pc::kVisibleBytes] = static_cast<uint8_t>(random());
+    }
+    if (step % 9 == 4) {
+      for (int i = 0; i < 3 * pc::kScreenWidth; ++i) machine.vga_memory[20'000 + i] ^= 0x0F;
+    }
+    if (step % 11 == 5) {
+      pc::Palette palette = machine.dac.palette();
+      palette[random() % 256] = pc::DacEntry{static_cast<uint8_t>(random() % 64), 5, 60};
+      machine.dac.load(palette);
+    }
+    if (step == 20) machine.video_mode = pc::kModeText;
+    if (step == 22) machine.video_mode = pc::kModeGraphics;
+    bool contents_unknown = false;
+    if (step == 30) {
+      SDL_SetWindowSize(window.get(), 960, 720);  // unblended, no bars
+      contents_unknown = true;
+    }
+    if (step == 45) {
+      SDL_SetWindowSize(window.get(), 700, 700);  // bars above and below
+      contents_unknown = true;
+    }
+    if (step == 50) {
+      // Away and back between two presents: a new surface of the old size, which the
+      // host hears of as SDL_WINDOWEVENT_SIZE_CHANGED.
+      SDL_SetWindowSize(window.get(), 640, 480);
+      SDL_GetWindowSurface(window.get());
+      SDL_SetWindowSize(window.get(), 700, 700);
+      presenter->window_changed();
+      contents_unknown = true;
+    }
+    if (step == 55) {
+      // Exposed, say: the present after window_changed() draws it all again.
+      presenter->window_changed();
+      contents_unknown = true;
+    }
+    SDL_PumpEvents();
+    if (contents_unknown) {
+      // A new surface may hold anything; so may one the window no longer shows.
+      SDL_Surface* surface = SDL_GetWindowSurface(window.get());
+      ASSERT_NE(surface, nullptr);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50));
+    }
+    presenter->present(machine);
+    ASSERT_EQ(first_difference(window.get(), machine), "");
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,58 @@
+// Writes a file of the page into the site, made small: the page is meant to stay
+// under 100,000 bytes before compression, and comments and long names cost bytes.
+//
+//   node web/make_small.cjs IN OUT [--module]
+//
+// JavaScript goes through terser (Debian's node-terser): names shortened, comments
+// dropped. --module is for the module's own script, brombel.js, which emscripten
+// writes at the top level: its names are shortened there too, all but Module, through
+// which the page talks to it. In an HTML file, the inline script gets the same, the
+// style sheet loses its comments and spacing, and lines lose their indentation.
+'use strict';
+const fs = require('fs');
+const { minify } = require('terser');
+
+const kModuleName = 'Module';  // what the page sets up before brombel.js runs
+
+async function small_script(code, top_level) {
+  const result = await minify(code, {
+    compress: { passes: 2 },
+    mangle: top_level ? { toplevel: true, reserved: [kModuleName] } : true,
+    toplevel: top_level,
+    format: { comments: false },
+  });
+  return result.code;
+}
+
+function small_style(css) {
+  return css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\s+/g, ' ')
+      .replace(/\s*([{};,])\s*/g, '$1').replace(/;}/g, '}').trim();
+}
+
+async function small_page(html) {
+  const parts = html.split(/(<script>[\s\S]*?<\/script>|<style>[\s\S]*?<\/style>)/);
+  const out = [];
+  for (const part of parts) {
+    if (part.startsWith('<script>')) {
+      out.push('<script>' + await small_script(part.slice(8, -9), false) + '</script>');
+    } else if (part.startsWith('<style>')) {
+      out.push('<style>' + small_style(part.slice(7, -8)) + '</style>');
+    } else {
+      out.push(part.replace(/\n\s+/g, '\n'));
+    }
+  }
+  return out.join('');
+}
+
+async function main() {
+  const [input, output, flag] = process.argv.slice(2);
+  const text = fs.readFileSync(input, 'utf8');
+  const small = input.endsWith('.html') ? await small_page(text)
+                                        : await small_script(text, flag === '--module');
+  fs.writeFileSync(output, small);
+}
+
+main().catch((error) => {
+  console.error(`make_small: ${error.message}`);
+  process.exit(1);
+});
