@@ -3,8 +3,9 @@
 
     bench/page_size.py SITE_DIR RESULTS_DIR
 
-Writes RESULTS_DIR/page.rows.json: brombel.wasm and brombel.js together, in bytes,
-before any compression, against the budget of make web-size. The page is not built
+Writes RESULTS_DIR/page.rows.json: the page's files together (the page, the module,
+the service worker, the manifest), in bytes, before any compression, against the
+budget of make web-size. The page is not built
 here (make web builds it); without it the row says "not built".
 """
 
@@ -13,12 +14,15 @@ import os
 import sys
 
 BUDGET_BYTES = 99_999  # make web-size: under 100,000 bytes
+# What a player's browser fetches to play (mk/web.mk's WEB_PAGE_FILES).
+PAGE_FILES = ("index.html", "brombel.js", "brombel.wasm", "service-worker.js",
+              "brombel.webmanifest")
 
 
 def main():
     site, results = sys.argv[1], sys.argv[2]
-    files = [os.path.join(site, name) for name in ("brombel.wasm", "brombel.js")]
-    row = {"key": "web.wasm_size", "name": "page: .wasm + .js size (make web)", "unit": "bytes"}
+    files = [os.path.join(site, name) for name in PAGE_FILES]
+    row = {"key": "web.wasm_size", "name": "page: all its files (make web)", "unit": "bytes"}
     if all(os.path.isfile(f) for f in files):
         row.update(value=sum(os.path.getsize(f) for f in files), max=BUDGET_BYTES)
     else:

@@ -33,6 +33,7 @@ PENDING = [
     ("window.frame_period", "window: frame period"),
     ("window.startup", "window: start-up time"),
     ("web.wasm_size", "page: .wasm size"),
+    ("web.cpu_ratio", "page: CPU, to a plain page drawing 320x200 a frame"),
 ]
 
 TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

@@ -5,7 +5,9 @@
 # The instructions of a frame come from callgrind: two headless runs of one busy demo,
 # of SKIP and of SKIP + FRAMES frames, so that start-up and reading the demo cancel out.
 # The window host's figures come from bench/window_figures.py, on an Xvfb of its own;
-# the page's size from bench/page_size.py, when make web has built the page.
+# the page's size from bench/page_size.py, when make web has built the page, and its
+# CPU against a plain page from bench/page_cpu.mjs, when make web-test has also
+# installed Playwright's driver.
 set -eu
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -39,7 +41,14 @@ if [ -x "$build/bench/brombel_present_bench" ]; then
 else
   echo "== no window host in $build (BROMBEL_WINDOW=OFF): its figures stay missing"
 fi
-python3 "$here/page_size.py" "${WEB_SITE_DIR:-$here/../build/web/site}" "$results"
+site=${WEB_SITE_DIR:-$here/../build/web/site}
+python3 "$here/page_size.py" "$site" "$results"
+if [ -f "$site/brombel.wasm" ] && [ -d "$here/../web/test/node_modules/playwright-core" ]; then
+  echo "== the page in headless Chromium: 10 s of play beside a plain page drawing as much"
+  node "$here/page_cpu.mjs" "$site" "$results"
+else
+  echo "== no page (make web) or no Playwright (make web-test): the page's CPU stays missing"
+fi
 
 echo
 python3 "$here/report.py" "$results" --callgrind-frames "$frames" --callgrind-skip "$skip"

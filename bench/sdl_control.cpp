@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> dump((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
   if (dump.size() != kDumpBytes) {
-    std::fprintf(stderr, "brombel_sdl_control: %s is no dump (%zu bytes)\n", argv[1],
-                 dump.size());
+    std::fprintf(stderr, "brombel_sdl_control: %s is no dump (%zu bytes)\n", argv[1], dump.size());
     return 2;
   }
   const uint64_t refreshes = std::strtoull(argv[2], nullptr, 10) * kRefreshHz;
@@ -55,8 +54,8 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow("Brombel control", SDL_WINDOWPOS_UNDEFINED,
                                         SDL_WINDOWPOS_UNDEFINED, window_width, window_height, 0);
   if (window == nullptr) return fail("SDL_CreateWindow");
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 8,
-                                                        SDL_PIXELFORMAT_INDEX8);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 8, SDL_PIXELFORMAT_INDEX8);
   if (picture == nullptr) return fail("SDL_CreateRGBSurfaceWithFormat");
   SDL_Color colours[256];
   for (int i = 0; i < 256; ++i) {
@@ -74,8 +73,8 @@ int main(int argc, char** argv) {
   // picture would need.
   SDL_Surface* screen = SDL_GetWindowSurface(window);
   if (screen == nullptr) return fail("SDL_GetWindowSurface");
-  SDL_Surface* true_colour = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32,
-                                                            screen->format->format);
+  SDL_Surface* true_colour =
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, screen->format->format);
   if (true_colour == nullptr) return fail("SDL_CreateRGBSurfaceWithFormat");
 
   const uint64_t ticks_per_s = SDL_GetPerformanceFrequency();

@@ -7,19 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/captures/gif_writer.h"
+#include "hosts/captures/picture.h"
+#include "hosts/core/data_dirs.h"
 #include "hosts/core/demo.h"
 #include "hosts/core/demo_recorder.h"
-#include "hosts/captures/gif_writer.h"
-#include "hosts/core/options.h"
-#include "hosts/captures/picture.h"
-#include "hosts/core/run.h"
-#include "hosts/core/session.h"
-#include "hosts/core/signals.h"
-#include "hosts/core/data_dirs.h"
 #include "hosts/core/dump.h"
-#include "hosts/core/output_file.h"
 #include "hosts/core/logo_check.h"
+#include "hosts/core/options.h"
+#include "hosts/core/output_file.h"
+#include "hosts/core/run.h"
+#include "hosts/core/same_file.h"
+#include "hosts/core/session.h"
 #include "hosts/core/settings.h"
+#include "hosts/core/signals.h"
+#include "hosts/core/std_streams.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #ifdef BROMBEL_HAVE_WINDOW
@@ -36,9 +38,21 @@ int refuse(const std::string& message) {
   return kExitBadInput;
 }
 
+// `status`, or 1 when what went to standard output did not all get there (a full disk,
+// a closed pipe): a script must not take a lost --help or credits for a good run.
+int with_standard_output_checked(int status) {
+  std::string error;
+  if (host::standard_output_written(&error)) return status;
+  std::fprintf(stderr, "brombel: %s\n", error.c_str());
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened or written (see signals.h, std_streams.h).
+  host::ignore_file_size_signal();
+  host::open_closed_standard_streams();
   host::ParsedOptions parsed = host::parse_options(argc, argv);
   if (!parsed.options.has_value()) {
     std::fputs(host::refusal_text(parsed.error).c_str(), stderr);
@@ -47,11 +61,11 @@ int main(int argc, char** argv) {
   const host::Options& options = *parsed.options;
   if (options.help) {
     std::fputs(host::usage_text().c_str(), stdout);
-    return 0;
+    return with_standard_output_checked(0);
   }
   if (options.version) {
     std::fputs(host::version_text().c_str(), stdout);
-    return 0;
+    return with_standard_output_checked(0);
   }
   // A window plays with the player's settings under the command line (`options` is
   // these from here on); headless, with the command line alone, so that a demo plays
@@ -64,6 +78,15 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
+  std::vector<host::NamedPath> files;
+  for (const auto& [option, path] :
+       {std::pair{"--play", &options.play_path}, std::pair{"--record", &options.record_path},
+        std::pair{"--dump", &options.dump_path},
+        std::pair{"--screenshot", &options.screenshot_path},
+        std::pair{"--gif", &options.gif_path}}) {
+    if (path->has_value()) files.push_back({option, **path});
+  }
+  if (!host::check_distinct(files, &error)) return refuse(error);
   std::optional<host::Demo> demo;
   if (options.play_path.has_value()) {
     demo = host::load_demo(*options.play_path, &error);
@@ -116,7 +139,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brombel: %s\n", missing->c_str());
   }
   host::install_signal_handlers();
+  pc::run().text_out = host::checked_standard_output();
   std::optional<pc::EndReason> end = host::run_game(*pc_host, session);
+  // A signal after the last key test (SIGPIPE at the credits) ends the run as much.
+  const std::optional<pc::EndReason> late_signal = host::take_signal();
+  const bool by_signal = late_signal.has_value() ||
+                         (end.has_value() && pc::is_break(*end) && host::ending_signal() != 0);
+  if (by_signal) {
+    std::fprintf(stderr, "brombel: %s\n", host::signal_end_message(host::ending_signal()).c_str());
+  }
 
   const bool capture_asked = options.dump_path.has_value() || options.screenshot_path.has_value();
   int status = host::exit_status_for(end, capture_asked && !host::ended_in_order(end));
@@ -151,10 +182,12 @@ int main(int argc, char** argv) {
                    (*path)->c_str(), host::cut_short_by(*end));
     }
   }
+  if (late_signal.has_value()) status = 128 + host::ending_signal();
   pc_host.reset();  // the window goes, the desktop gets its mouse back
   if (closed_size.w > 0 && !settings_path.empty() &&
       !host::save_window_size(settings_path, closed_size.w, closed_size.h, &error)) {
     std::fprintf(stderr, "brombel: %s\n", error.c_str());
   }
-  return status;
+  // After a signal the message above says what became of the output.
+  return by_signal ? status : with_standard_output_checked(status);
 }

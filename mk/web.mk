@@ -1,13 +1,16 @@
 # The web page: the game built with emscripten into a folder of static files.
-#   make web         build build/web/site/ (index.html, brombel.js, brombel.wasm)
-#   make web-size    the .js and .wasm against their budget
+#   make web         build build/web/site/ (index.html, brombel.js, brombel.wasm, the
+#                    service worker, the web app manifest and its icons)
+#   make web-size    the page's files against their budget
 #   make web-serve   serve the page on http://127.0.0.1:$(WEB_PORT)/
 #   make web-test    the page's browser tests (Playwright driving Debian's Chromium)
 WEB_BUILD_DIR := build/web
 WEB_SITE_DIR := $(WEB_BUILD_DIR)/site
 WEB_NATIVE_DIR := build/web-native
 WEB_PORT ?= 8000
-# The .wasm and the .js together, before any compression.
+# What a player's browser fetches to play, before any compression (the icons only
+# when the page is installed).
+WEB_PAGE_FILES := index.html brombel.js brombel.wasm service-worker.js brombel.webmanifest
 WEB_BUDGET_BYTES := 100000
 
 # The folders are those of the web and web-native presets, which also point NODE_PATH
@@ -29,12 +32,12 @@ web: deps-web
 	@$(MAKE) --no-print-directory web-size
 
 web-size:
-	@js=$(WEB_SITE_DIR)/brombel.js; wasm=$(WEB_SITE_DIR)/brombel.wasm; \
-	test -f $$js && test -f $$wasm || { echo "no page built yet: make web" >&2; exit 1; }; \
-	js_bytes=$$(wc -c < $$js); wasm_bytes=$$(wc -c < $$wasm); \
-	total=$$((js_bytes + wasm_bytes)); \
-	echo "web page: brombel.js $$js_bytes + brombel.wasm $$wasm_bytes = $$total bytes" \
-	     "(budget $(WEB_BUDGET_BYTES))"; \
+	@total=0; for file in $(WEB_PAGE_FILES); do \
+	  test -f $(WEB_SITE_DIR)/$$file || { echo "no page built yet: make web" >&2; exit 1; }; \
+	  bytes=$$(wc -c < $(WEB_SITE_DIR)/$$file); total=$$((total + bytes)); \
+	  echo "  $$file $$bytes"; \
+	done; \
+	echo "web page: $$total bytes (budget $(WEB_BUDGET_BYTES))"; \
 	test $$total -lt $(WEB_BUDGET_BYTES) || { echo "over the budget" >&2; exit 1; }
 
 web-serve: web
@@ -46,4 +49,5 @@ web-test: deps-web-test web
 	cmake --build --preset web-native -j $(JOBS)
 	cd web/test && npm ci --no-audit --no-fund
 	cd web/test && BROMBEL_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
-	    BROMBEL_NATIVE=$(CURDIR)/$(WEB_NATIVE_DIR)/hosts/brombel node --test page.test.mjs
+	    BROMBEL_NATIVE=$(CURDIR)/$(WEB_NATIVE_DIR)/hosts/brombel \
+	    node --test --test-concurrency=1 *.test.mjs

@@ -89,7 +89,9 @@ void delay(uint32_t ms) { run().host->delay_ms(machine(), ms); }
 
 int32_t calendar_time() {
   Machine& m = machine();
-  return static_cast<int32_t>(m.switch_on_time_s + static_cast<int64_t>(now_us() / 1'000'000));
+  // time() of a 32-bit C library: the low 32 bits of the seconds, which the sum taken
+  // modulo 2^64 gives exactly, even from a start near the end of int64_t.
+  return static_cast<int32_t>(static_cast<uint64_t>(m.switch_on_time_s) + now_us() / 1'000'000);
 }
 
 void srand(uint16_t seed) { machine().rand_state = seed; }

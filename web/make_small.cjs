@@ -30,15 +30,15 @@ function small_style(css) {
 }
 
 async function small_page(html) {
-  const parts = html.split(/(<script>[\s\S]*?<\/script>|<style>[\s\S]*?<\/style>)/);
+  const pieces = html.split(/(<script>[\s\S]*?<\/script>|<style>[\s\S]*?<\/style>)/);
   const out = [];
-  for (const part of parts) {
-    if (part.startsWith('<script>')) {
-      out.push('<script>' + await small_script(part.slice(8, -9), false) + '</script>');
-    } else if (part.startsWith('<style>')) {
-      out.push('<style>' + small_style(part.slice(7, -8)) + '</style>');
+  for (const piece of pieces) {
+    if (piece.startsWith('<script>')) {
+      out.push('<script>' + await small_script(piece.slice(8, -9), false) + '</script>');
+    } else if (piece.startsWith('<style>')) {
+      out.push('<style>' + small_style(piece.slice(7, -8)) + '</style>');
     } else {
-      out.push(part.replace(/\n\s+/g, '\n'));
+      out.push(piece.replace(/\n\s+/g, '\n'));
     }
   }
   return out.join('');

@@ -45,7 +45,10 @@ void DemoRecorder::write(const pc::FrameReadings& frame) {
   // One write(2) for the whole line: a killed run leaves whole lines. Should the disk
   // refuse part of a line, the part is cut off again and recording stops, so that the
   // file stays a demo of the frames before, not one with a gap or a broken last line.
-  if (write_all(fd_, line, size)) {
+  if (static_cast<uint64_t>(written_) + size > max_bytes_) {
+    failed_ = true;
+    error_number_ = EFBIG;  // as a file-size limit says it
+  } else if (write_all(fd_, line, size)) {
     written_ += static_cast<int64_t>(size);
   } else {
     failed_ = true;

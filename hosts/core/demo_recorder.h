@@ -13,7 +13,8 @@ namespace host {
 // (disk full), recording stops and the file keeps the frames written before.
 class DemoRecorder final : public DemoSink {
  public:
-  DemoRecorder() = default;
+  // A recording stops at `max_bytes` as at a full disk, so that it still plays back.
+  explicit DemoRecorder(uint64_t max_bytes = kMaxDemoFileBytes) : max_bytes_(max_bytes) {}
   DemoRecorder(const DemoRecorder&) = delete;
   DemoRecorder& operator=(const DemoRecorder&) = delete;
   ~DemoRecorder();
@@ -27,6 +28,7 @@ class DemoRecorder final : public DemoSink {
   int error_number() const { return error_number_; }
 
  private:
+  uint64_t max_bytes_;
   int fd_ = -1;
   int64_t written_ = 0;  // bytes of whole lines in the file
   bool failed_ = false;  // a write failed: the file ends at the last whole line

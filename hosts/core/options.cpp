@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/core/decimal.h"
+#include "hosts/core/start_time.h"
 #include "hosts/core/version.h"
 
 namespace host {
@@ -178,8 +179,11 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
       return path(&options->screenshot_dir);
     case Id::kTime: {
       int64_t seconds = 0;
-      if (!parse_integer<int64_t>(info, value, std::numeric_limits<int64_t>::min(),
-                                  std::numeric_limits<int64_t>::max(), &seconds, error)) {
+      if (!parse_integer<int64_t>(info, value, kEarliestStartTimeS, kLatestStartTimeS, &seconds,
+                                  error)) {
+        if (error->find("out of range") != std::string::npos) {
+          *error += "; from a later start the clock would overflow in a long run";
+        }
         return false;
       }
       options->time_s = seconds;
@@ -187,6 +191,14 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
     }
     case Id::kFrames: {
       uint64_t frames = 0;
+      // Even "-0": a count has no sign, and "-0 is out of range 0.." would puzzle.
+      if (value.size() > 1 && value[0] == '-' &&
+          value.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+        *error = option_label(info) + ": " + std::string(value) +
+                 " is not a frame count: counts are 0 to " +
+                 std::to_string(std::numeric_limits<uint64_t>::max()) + ", without a sign";
+        return false;
+      }
       if (!parse_integer<uint64_t>(info, value, 0, std::numeric_limits<uint64_t>::max(), &frames,
                                    error)) {
         return false;

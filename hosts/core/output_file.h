@@ -29,8 +29,4 @@ bool check_writable(const std::string& path, std::string* error);
 // How every writer says it failed: "cannot write 'PATH': REASON".
 std::string cannot_write(const std::string& path, const std::string& reason);
 
-// The reason for a failed open or write, in words a user knows where the system's are
-// unclear (ENXIO on a FIFO: "no program is reading the FIFO").
-std::string write_failure_reason(int error_number);
-
 }  // namespace host

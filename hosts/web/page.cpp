@@ -17,16 +17,16 @@ EM_JS(void, set_page_state, (const char* state), {
 EM_JS(void, set_page_mode, (int graphics),
       { document.body.setAttribute('data-mode', graphics ? 'graphics' : 'text'); });
 
-EM_JS(int, can_lock_pointer, (), { return 'requestPointerLock' in document.getElementById('screen'); });
+EM_JS(int, can_lock_pointer, (),
+      { return 'requestPointerLock' in document.getElementById('screen'); });
 
 EM_JS(void, exit_pointer_lock, (), {
   if (document.pointerLockElement) document.exitPointerLock();
 });
 
 // One promise at a time: the module waits on one thing only.
-EM_ASYNC_JS(void, wait_for_page_wake, (), {
-  await new Promise(function(wake) { Module['brombelWake'] = wake; });
-});
+EM_ASYNC_JS(void, wait_for_page_wake, (),
+            { await new Promise(function(wake) { Module['brombelWake'] = wake; }); });
 
 EM_JS(void, wake_page_waiter, (), {
   var wake = Module['brombelWake'];

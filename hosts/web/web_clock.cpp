@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
 namespace host {
 
 namespace {
@@ -30,12 +28,9 @@ void WebClock::sleep_until_us(uint64_t deadline_us) {
 }
 
 void WebClock::delay_us(uint64_t duration_us) {
-  uint64_t start_us = now_us();
-  int64_t make_up_us = std::clamp(late_us_, -kMaxMakeUpUs, kMaxMakeUpUs);
-  int64_t deadline = static_cast<int64_t>(start_us + duration_us) - make_up_us;
-  uint64_t deadline_us = static_cast<uint64_t>(std::max<int64_t>(deadline, 0));
+  uint64_t deadline_us = delays_.deadline_us(now_us(), duration_us);
   sleep_until_us(deadline_us);
-  late_us_ = static_cast<int64_t>(now_us()) - deadline;
+  delays_.ended(deadline_us, now_us());
 }
 
 }  // namespace host

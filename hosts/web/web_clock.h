@@ -6,14 +6,12 @@
 
 #include <cstdint>
 
+#include "hosts/web/delay_deadlines.h"
+
 namespace host {
 
 class WebClock {
  public:
-  // A timer wakes up to a few milliseconds off; a delay makes up at most this much of
-  // the last one's error, so a long stall (a hidden tab) is not caught up in a rush.
-  static constexpr int64_t kMaxMakeUpUs = 5'000;
-
   WebClock();
   uint64_t now_us() const;
 
@@ -22,15 +20,12 @@ class WebClock {
   void sleep_until_us(uint64_t deadline_us);
 
   // The C library's delay(): `duration_us` from when the last delay should have
-  // ended, not from when its timer happened to wake. Each deadline is absolute on that
-  // reckoning, so a late timer shortens the next delay and a run of delays keeps its
-  // average length (the game's 10 ms a frame), where counting from now would lose a
-  // timer's lateness every frame.
+  // ended, not from when its timer happened to wake (delay_deadlines.h).
   void delay_us(uint64_t duration_us);
 
  private:
   double origin_ms_;
-  int64_t late_us_ = 0;  // how far after its deadline the last delay returned
+  DelayDeadlines delays_;
 };
 
 }  // namespace host

@@ -60,8 +60,7 @@ void WebHost::mouse_query(pc::Machine& machine) {
   if (!live_) return;
   TouchMotion motion = touch_.take_motion();
   machine.mouse.add_motion(motion.dx, motion.dy);
-  machine.mouse.set_buttons(capture_.buttons() | touch_.buttons_at(clock_.now_us()) |
-                            pad_buttons_);
+  machine.mouse.set_buttons(capture_.buttons() | touch_.buttons_at(clock_.now_us()) | pad_buttons_);
 }
 
 void WebHost::delay_ms(pc::Machine& machine, uint32_t ms) {

@@ -95,8 +95,8 @@ class WebHost final : public pc::Host {
   bool live_ = true;     // this frame's input comes from the page, not a demo
   bool running_ = true;  // the game is still going: the page's input is the PC's
   bool shown_picture_ = false;
-  bool hovering_ = false;        // no lock: the mouse is the PC's over the canvas
-  bool lock_available_ = true;   // the browser has pointer lock
+  bool hovering_ = false;       // no lock: the mouse is the PC's over the canvas
+  bool lock_available_ = true;  // the browser has pointer lock
   bool over_canvas_ = false;
   bool escape_offered_ = false;  // the browser took an Esc to end the lock: the next ends
   uint64_t presented_frame_ = ~uint64_t{0};

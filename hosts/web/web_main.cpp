@@ -44,10 +44,11 @@ std::optional<host::Demo> load_page_demo(const std::string& path, std::string* e
 namespace host {
 
 // One game from switch-on, on a fresh machine after the first: comes back only when
-// the game ended by itself (Esc); a run cut short stops in the host. The recording, when the options ask for one, goes to `tape` and stays there for the
-// page to read until the next game begins.
+// the game ended by itself (Esc); a run cut short stops in the host. The recording, when the
+// options ask for one, goes to `tape` and stays there for the page to read until the next game
+// begins.
 void play_game(const host::Options& options, const host::Demo* playback, bool first,
-          std::optional<host::DemoTape>& tape) {
+               std::optional<host::DemoTape>& tape) {
   if (!first) pc::reset_machine();
   pc::Machine& machine = pc::machine();
   int64_t start_time_s = host::start_time_s(options.time_s, playback);

@@ -35,6 +35,11 @@ PLAYFIELD_TOP = 16  # rows above hold the banner and the logo, which has red in 
 STALE_FRAMES = 12  # how many frames old a window's picture may be when a busy server shows it
 SETTLE_FRAMES = 20  # 0.2 s of play: well past the window's focus click allowance
 
+# Every signal that would end a process and can be caught: each ends a run the orderly
+# way, with exit status 128 + its number.
+ENDING_SIGNALS = ("SIGHUP", "SIGINT", "SIGQUIT", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGUSR1",
+                  "SIGUSR2")
+
 # An input that never comes is a failure, never a hang: every wait has this bound.
 TIMEOUT_S = float(os.environ.get("BROMBEL_E2E_TIMEOUT", "20"))
 
@@ -202,6 +207,37 @@ class Demo:
         return [f[0] for f in self.frames if f[0] != 0]
 
 
+def gif_is_whole(path):
+    """Whether a GIF file holds its blocks whole, from the header to the trailer and
+    nothing after: a writer cut short leaves a block unfinished or no trailer."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:6] != b"GIF89a" or len(data) < 13:
+        return False
+
+    def colour_table(flags):
+        return 3 * 2 ** ((flags & 7) + 1) if flags & 0x80 else 0
+
+    def sub_blocks(i):
+        while i < len(data) and data[i] != 0:
+            i += 1 + data[i]
+        return i + 1
+
+    i = 13 + colour_table(data[10])
+    while i < len(data):
+        if data[i] == 0x3B:
+            return i == len(data) - 1
+        if data[i] == 0x21:  # an extension: its label, then sub-blocks
+            i = sub_blocks(i + 2)
+        elif data[i] == 0x2C:  # an image: descriptor, colours, LZW code size, sub-blocks
+            if i + 10 > len(data):
+                return False
+            i = sub_blocks(i + 10 + colour_table(data[i + 9]) + 1)
+        else:
+            return False
+    return False
+
+
 def game_directory(with_logo=True):
     """A fresh working directory for the game, with the source tree's logo in it."""
     path = tempfile.mkdtemp(prefix="brombel-e2e-")
@@ -347,11 +383,11 @@ class XServerTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.x.stop()
 
-    def start_game(self, *args, cwd=None, record=True, time_s=1234):
+    def start_game(self, *args, cwd=None, record=True, time_s=1234, closed=()):
         if cwd is None:
             cwd = game_directory()
             self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
-        game = Game(self.x, cwd, list(args), record=record, time_s=time_s)
+        game = Game(self.x, cwd, list(args), record=record, time_s=time_s, closed=closed)
         self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
         self.addCleanup(game.stop)  # first of these three to run
         return game
@@ -362,8 +398,9 @@ class XServerTestCase(unittest.TestCase):
 class Game:
     """brombel in a 320 x 200 window (--scale 1 --square-pixels: one pixel a pixel)."""
 
-    def __init__(self, x, cwd, args, record=True, time_s=1234):
-        """`record`: True for session.demo in `cwd`, a path for elsewhere, False for none."""
+    def __init__(self, x, cwd, args, record=True, time_s=1234, closed=()):
+        """`record`: True for session.demo in `cwd`, a path for elsewhere, False for none.
+        `closed`: the standard streams (1, 2) the game starts with closed."""
         self.x, self.cwd = x, cwd
         self.recording = (os.path.join(cwd, "session.demo") if record is True else record or None)
         command = [BINARY, "--scale", "1", "--square-pixels", "--time", str(time_s)] + args
@@ -379,7 +416,8 @@ class Game:
         env = dict(x.env, XDG_CONFIG_HOME=self.config_dir, XDG_PICTURES_DIR=self.pictures_dir)
         with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
             self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=err,
-                                            stdin=subprocess.DEVNULL)
+                                            stdin=subprocess.DEVNULL,
+                                            preexec_fn=lambda: [os.close(fd) for fd in closed])
         try:
             self._wait_until_playing(record)
         except BaseException:

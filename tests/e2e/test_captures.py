@@ -11,8 +11,8 @@ import tempfile
 import time
 import unittest
 
-from brombel_e2e import (BINARY, CREDITS, KEY_D, TIMEOUT_S, Demo, Picture, XServerTestCase,
-                         frame_showing, game_directory, replay, require_tools, run_headless,
+from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, KEY_D, TIMEOUT_S, Demo, Picture,
+                         XServerTestCase, frame_showing, game_directory, replay, require_tools, run_headless,
                          wait_for)
 
 SAVED = re.compile(r"^brombel: saved screenshot (/.+/(brombel-\d{8}-\d{6}(-\d+)?\.png))$", re.M)
@@ -187,9 +187,8 @@ class HeadlessGifTest(unittest.TestCase):
             ("break", ["--play", "ctrl_c.demo"], None, 130),
             ("frame limit", ["--play", "long.demo", "--frames", "150"], None, 0),
             ("demo over", ["--play", "short.demo", "--frames", "999"], None, 0),
-            ("SIGINT", ["--play", "long.demo"], signal.SIGINT, 130),
-            ("SIGTERM", ["--play", "long.demo"], signal.SIGTERM, 143),
-        ]
+        ] + [(name, ["--play", "long.demo"], getattr(signal, name), 128 + getattr(signal, name))
+             for name in ENDING_SIGNALS]
         for name, args, sent, status in ends:
             with self.subTest(name):
                 gif = os.path.join(self.cwd, name + ".gif")
@@ -207,6 +206,8 @@ class HeadlessGifTest(unittest.TestCase):
                 pictures = Picture.animation(gif)
                 self.assertGreater(len(pictures), 10)
                 self.assertEqual(out, CREDITS if name == "Esc" else "")
+                if sent is not None:
+                    self.assertTrue(err.startswith("brombel: ended by " + name), err)
 
 
 if __name__ == "__main__":

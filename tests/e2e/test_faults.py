@@ -1,14 +1,18 @@
 """Faults the program survives and input it refuses: a recording cut short by a
 signal, no display, demos with bad lines, logo files that are not logos."""
 
+import fcntl
 import os
+import resource
 import shutil
 import signal
+import stat
 import subprocess
+import termios
 import unittest
 
-from brombel_e2e import (BINARY, SOURCE_DIR, TIMEOUT_S, Demo, game_directory, run_headless,
-                         wait_for)
+from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, SOURCE_DIR, TIMEOUT_S, Demo,
+                         game_directory, gif_is_whole, run_headless, wait_for)
 
 
 def counting_demo(frames, time_s=99):
@@ -29,10 +33,12 @@ class FaultsTest(unittest.TestCase):
     def test_a_recording_keeps_every_frame_played_when_the_run_is_killed(self):
         demo = counting_demo(300_000)  # far more frames than the run gets before the kill
         demo.write(self.path("long.demo"))
-        # A break is kept as the ^C it was, so that the recording ends the same way.
-        for name, sent, status, last in [("SIGINT", signal.SIGINT, 130, [(3, 0, 0, 0)]),
-                                         ("SIGTERM", signal.SIGTERM, 143, []),
-                                         ("SIGKILL", signal.SIGKILL, -signal.SIGKILL, [])]:
+        # A break is kept as the ^C it was, so that the recording ends the same way; every
+        # other signal that can be caught ends the run as SIGTERM does, with its own
+        # status and a line that says so.
+        ends = [(name, getattr(signal, name), 128 + getattr(signal, name),
+                 [(3, 0, 0, 0)] if name == "SIGINT" else []) for name in ENDING_SIGNALS]
+        for name, sent, status, last in ends + [("SIGKILL", signal.SIGKILL, -signal.SIGKILL, [])]:
             with self.subTest(name):
                 recording = self.path(name + ".demo")
                 process = subprocess.Popen(
@@ -43,7 +49,9 @@ class FaultsTest(unittest.TestCase):
                                  else None)(len(Demo.read(recording).frames)), "the recording")
                 process.send_signal(sent)
                 out, err = process.communicate(timeout=TIMEOUT_S)
-                self.assertEqual((process.returncode, out, err), (status, "", ""))
+                said = "" if sent == signal.SIGKILL else "brombel: ended by %s" % name
+                self.assertEqual((process.returncode, out, err[:len(said)]), (status, "", said))
+                self.assertEqual(err.count("\n"), 0 if sent == signal.SIGKILL else 1, err)
                 with open(recording) as f:
                     text = f.read()
                 self.assertTrue(text.endswith("\n"), "a broken last line")
@@ -54,6 +62,197 @@ class FaultsTest(unittest.TestCase):
                 self.assertEqual(kept.frames, demo.frames[:played] + last)
                 again = run_headless(["--play", recording], self.cwd)
                 self.assertEqual(again.returncode, 130 if last else 0, again.stderr)
+
+    def esc_demo(self):
+        """A short demo that the game ends itself, with the credits."""
+        demo = counting_demo(200)
+        demo.frames.append((27, 0, 0, 0))
+        demo.write(self.path("esc.demo"))
+        return demo
+
+    def replays_to_the_credits(self, recording, demo):
+        kept = Demo.read(recording)
+        self.assertEqual(kept.frames, demo.frames)
+        again = run_headless(["--play", recording], self.cwd)
+        self.assertEqual((again.returncode, again.stdout), (0, CREDITS), again.stderr)
+
+    def test_a_closed_standard_stream_is_taken_by_no_file(self):
+        # Closed, a stream's number would go to the next file opened: the credits into
+        # the recording, a message into the GIF.
+        demo = self.esc_demo()
+        os.rename(self.path("rawfiler"), self.path("no-logo"))  # a message on stderr
+        for name, closing in [("standard output", ">&-"), ("standard error", "2>&-"),
+                              ("all three", ">&- 2>&- <&-")]:
+            with self.subTest(name):
+                run = subprocess.run(
+                    ["sh", "-c", 'exec "$@" ' + closing, "sh", BINARY, "--headless", "--play",
+                     "esc.demo", "--record", "r.demo", "--gif", "r.gif"],
+                    cwd=self.cwd, capture_output=True, text=True, timeout=TIMEOUT_S * 3)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.replays_to_the_credits(self.path("r.demo"), demo)
+                self.assertTrue(gif_is_whole(self.path("r.gif")))
+
+    def test_text_that_does_not_reach_standard_output_is_reported(self):
+        self.esc_demo()
+        for name, args in [("--help", ["--help"]), ("--version", ["--version"]),
+                           ("the credits", ["--headless", "--play", "esc.demo"])]:
+            with self.subTest(name):
+                with open("/dev/full", "w") as full:
+                    run = subprocess.run([BINARY] + args, cwd=self.cwd, stdout=full,
+                                         stderr=subprocess.PIPE, text=True, timeout=TIMEOUT_S)
+                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.stderr, "brombel: cannot write to standard output: "
+                                 "No space left on device\n")
+
+    def test_a_closed_pipe_at_the_credits_keeps_the_esc_frame_and_says_so(self):
+        demo = self.esc_demo()
+        reader, writer = os.pipe()
+        os.close(reader)  # as "| true" leaves it once true has ended
+        try:
+            run = subprocess.run([BINARY, "--headless", "--play", "esc.demo", "--record",
+                                  "r.demo"], cwd=self.cwd, stdout=writer,
+                                 stderr=subprocess.PIPE, text=True, timeout=TIMEOUT_S * 3)
+        finally:
+            os.close(writer)
+        self.assertEqual(run.returncode, 128 + signal.SIGPIPE)
+        self.assertEqual(run.stderr, "brombel: ended by SIGPIPE (the program reading the "
+                         "output has gone)\n")
+        self.replays_to_the_credits(self.path("r.demo"), demo)
+
+    def test_a_gif_write_blocked_on_a_slow_pipe_goes_on_after_a_signal(self):
+        counting_demo(300_000).write(self.path("long.demo"))
+        reader, writer = os.pipe()
+        capacity = fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, 4096)
+        process = subprocess.Popen([BINARY, "--headless", "--play", "long.demo", "--gif",
+                                    "/dev/stdout"], cwd=self.cwd, stdout=writer,
+                                   stderr=subprocess.PIPE)
+        os.close(writer)
+        try:
+            def blocked():
+                # The pipe is full and the run, which never sleeps headless, sleeps: in
+                # the write.
+                waiting = bytearray(4)
+                fcntl.ioctl(reader, termios.FIONREAD, waiting)
+                with open("/proc/%d/stat" % process.pid) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+                return int.from_bytes(waiting, "little") >= capacity and state == "S"
+
+            wait_for(blocked, "the GIF's write to block on the pipe")
+            process.send_signal(signal.SIGTERM)
+            gif = b""
+            while True:
+                part = os.read(reader, 1 << 16)
+                if not part:
+                    break
+                gif += part
+        finally:
+            os.close(reader)
+            err = process.communicate(timeout=TIMEOUT_S)[1].decode()
+        self.assertEqual((process.returncode, err), (143, "brombel: ended by SIGTERM\n"))
+        with open(self.path("piped.gif"), "wb") as f:
+            f.write(gif)
+        self.assertTrue(gif_is_whole(self.path("piped.gif")))
+
+    def test_a_file_size_limit_refuses_the_recording_instead_of_killing_the_run(self):
+        def no_file_growth():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+
+        run = subprocess.run([BINARY, "--headless", "--frames", "10", "--record", "r.demo"],
+                             cwd=self.cwd, capture_output=True, text=True, timeout=TIMEOUT_S,
+                             preexec_fn=no_file_growth)
+        self.assertEqual((run.returncode, run.stderr),
+                         (2, "brombel: cannot write 'r.demo': File too large\n"))
+
+    def test_two_paths_that_name_one_file_are_refused_before_anything_runs(self):
+        demo = counting_demo(420)
+        demo.write(self.path("a.demo"))
+        os.link(self.path("a.demo"), self.path("hard.demo"))
+        os.symlink("a.demo", self.path("link.demo"))
+        with open(self.path("a.demo"), "rb") as f:
+            before = f.read()
+        cases = [
+            ("playing into the recording", ["--play", "a.demo", "--record", "a.demo"],
+             "--play 'a.demo' and --record 'a.demo'"),
+            ("playing into the dump", ["--play", "a.demo", "--dump", "a.demo"],
+             "--play 'a.demo' and --dump 'a.demo'"),
+            ("through a hard link", ["--play", "hard.demo", "--record", "a.demo"],
+             "--play 'hard.demo' and --record 'a.demo'"),
+            ("through a symbolic link", ["--play", "link.demo", "--screenshot", "a.demo"],
+             "--play 'link.demo' and --screenshot 'a.demo'"),
+            ("two outputs, not made yet", ["--play", "a.demo", "--record", "x",
+                                           "--gif", "./x"], "--record 'x' and --gif './x'"),
+        ]
+        for name, args, both in cases:
+            with self.subTest(name):
+                run = run_headless(args + ["--frames", "10"], self.cwd)
+                self.assertEqual((run.returncode, run.stdout), (2, ""), run.stderr)
+                self.assertEqual(run.stderr, "brombel: %s name the same file; each needs a "
+                                 "file of its own\n" % both)
+                with open(self.path("a.demo"), "rb") as f:
+                    self.assertEqual(f.read(), before)
+                self.assertFalse(os.path.exists(self.path("x")))
+
+    def test_an_output_is_written_into_what_is_there_and_leaves_it_what_it_was(self):
+        # The system's /dev/stdout is left alone: a link of the test's own stands for it.
+        os.symlink("/proc/self/fd/1", self.path("stdout.png"))
+        with open(self.path("shot-1.png"), "wb") as f:
+            f.write(b"old")
+        os.symlink("shot-1.png", self.path("latest.png"))
+        with open(self.path("private.png"), "wb") as f:
+            f.write(b"old")
+        os.chmod(self.path("private.png"), 0o600)
+        os.link(self.path("private.png"), self.path("private-too.png"))
+        longest = "n" * 251 + ".png"  # no room for a suffix beside it
+        cases = [
+            ("standard output, a file", "stdout.png", "file", "so.png"),
+            ("standard output, a pipe", "stdout.png", "pipe", None),
+            ("a link to a file", "latest.png", None, "shot-1.png"),
+            ("a file of mode 0600 with a hard link", "private.png", None, "private-too.png"),
+            ("a name as long as a folder takes", longest, None, longest),
+        ]
+        for name, path, stdout, holder in cases:
+            with self.subTest(name):
+                links = {p: os.readlink(self.path(p)) for p in os.listdir(self.cwd)
+                         if os.path.islink(self.path(p))}
+                if stdout == "file":
+                    with open(self.path(holder), "wb") as out:
+                        run = subprocess.run([BINARY, "--headless", "--frames", "30",
+                                              "--screenshot", path], cwd=self.cwd, stdout=out,
+                                             stderr=subprocess.PIPE, text=True, timeout=TIMEOUT_S)
+                else:
+                    run = subprocess.run([BINARY, "--headless", "--frames", "30",
+                                          "--screenshot", path], cwd=self.cwd,
+                                         capture_output=True, timeout=TIMEOUT_S)
+                    if stdout == "pipe":
+                        with open(self.path("piped.png"), "wb") as f:
+                            f.write(run.stdout)
+                        holder = "piped.png"
+                self.assertEqual(run.returncode, 0, run.stderr)
+                check = subprocess.run(["pngcheck", self.path(holder)], capture_output=True,
+                                       text=True)
+                self.assertEqual(check.returncode, 0, check.stdout)
+                self.assertEqual({p: os.readlink(self.path(p)) for p in os.listdir(self.cwd)
+                                  if os.path.islink(self.path(p))}, links, "a link replaced")
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("private.png")).st_mode), 0o600)
+        self.assertEqual(os.stat(self.path("private.png")).st_nlink, 2)
+
+    def test_what_cannot_be_used_is_refused_in_words_a_user_knows(self):
+        os.mkfifo(self.path("fifo"))
+        os.symlink("gone/shot.png", self.path("dangling.png"))
+        cases = [
+            (["--frames", "-0"], "--frames: -0 is not a frame count"),
+            (["--frames", "5", "--time", "9223372036854775807"],
+             "--time: 9223372036854775807 is out of range -9223372036854775808..9223353590110702098; "
+             "from a later start the clock would overflow in a long run"),
+            (["--frames", "5", "--dump", "fifo"], "cannot write 'fifo': no program is reading the FIFO"),
+            (["--frames", "5", "--screenshot", "dangling.png"],
+             "cannot write 'dangling.png': the link points at nothing ('gone/shot.png')"),
+        ]
+        for args, said in cases:
+            with self.subTest(" ".join(args)):
+                run = run_headless(args, self.cwd)
+                self.assertEqual((run.returncode, run.stdout), (2, ""), run.stderr)
+                self.assertTrue(run.stderr.startswith("brombel: " + said), run.stderr)
 
     def test_without_a_display_the_window_says_so_in_one_line(self):
         unused = next(n for n in range(89, 0, -1) if not os.path.exists("/tmp/.X11-unix/X%d" % n)

@@ -95,7 +95,7 @@ class SoakTest(unittest.TestCase):
         print("\nsoak: %d frames in %.0f s, resident %d kB at frame %d, %d kB at the end, "
               "%d kB at most" % (frames, time.monotonic() - started, first_kb, WARM_FRAMES,
                                  last_kb, max(samples)))
-        self.assertEqual(err, "")
+        self.assertEqual(err, "brombel: ended by SIGTERM\n" if stopped else "")
         self.assertEqual(out, "")
         self.assertEqual(process.returncode, 143 if stopped else 0)
         self.assertLess(last_kb - first_kb, GROWTH_LIMIT_KB)

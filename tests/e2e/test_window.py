@@ -228,13 +228,17 @@ class EndsTest(XServerTestCase):
     def test_each_way_out_ends_promptly_and_keeps_the_recording(self):
         # The way out, the exit status, and how the recording's replay ends: a break is
         # kept in the recording as its ^C, the others end with the last frame played.
+        # A signal's end says so; the player's own (the window, Ctrl+C) need no word.
         ends = [
-            ("window closed", lambda game: game.x.run([CLOSE_WINDOW, game.window]), 0, 0),
-            ("Ctrl+C", lambda game: game.key("ctrl+c"), 130, 130),
-            ("SIGTERM", lambda game: game.process.send_signal(signal.SIGTERM), 143, 0),
+            ("window closed", lambda game: game.x.run([CLOSE_WINDOW, game.window]), 0, 0, ""),
+            ("Ctrl+C", lambda game: game.key("ctrl+c"), 130, 130, ""),
+            ("SIGTERM", lambda game: game.process.send_signal(signal.SIGTERM), 143, 0,
+             "brombel: ended by SIGTERM\n"),
+            ("SIGHUP", lambda game: game.process.send_signal(signal.SIGHUP), 129, 0,
+             "brombel: ended by SIGHUP (the terminal hung up)\n"),
         ]
         self.assertTrue(CLOSE_WINDOW and os.access(CLOSE_WINDOW, os.X_OK), "no close_window")
-        for name, end, status, replayed in ends:
+        for name, end, status, replayed, said in ends:
             with self.subTest(name):
                 game = self.start_game()
                 game.move_and_wait(-80, 30)
@@ -245,7 +249,7 @@ class EndsTest(XServerTestCase):
                 self.assertEqual(game.wait_exit(), status, game.stderr())
                 self.assertLess(time.monotonic() - asked, PROMPTLY_S)
                 self.assertEqual(game.stdout(), "", "no credits after a break")
-                self.assertEqual(game.stderr(), "")
+                self.assertEqual(game.stderr(), said)
                 self.assertFalse(game.window_exists())
                 self.assertEqual(processes_in(game.cwd), [])
                 # Every frame up to the last picture seen is in the file, whole lines only.
@@ -279,6 +283,19 @@ class EndsTest(XServerTestCase):
                         picture = Picture.from_dump(f.read())
                     self.assertEqual(picture.pixel(160, 79), SHIP_RED)
                     self.assertEqual(Picture.from_file(os.path.join(game.cwd, "end.png")), picture)
+
+
+    def test_with_standard_error_closed_no_message_reaches_the_x_connection(self):
+        # Closed, standard error's number would go to the X connection, and the first
+        # line written there (--frame-stats at the end) would break the X protocol: the
+        # game would wait on the server for ever.
+        game = self.start_game("--frame-stats", closed=(2,))
+        game.move_and_wait(40, 10)
+        game.key("Escape")
+        self.assertEqual(game.wait_exit(), 0)
+        self.assertEqual(game.stdout(), CREDITS)
+        self.assertFalse(game.window_exists())
+        self.assertEqual(game.demo().frames[-1][0], KEY_ESC)
 
 
 class DesktopTest(XServerTestCase):

@@ -206,6 +206,9 @@ TEST_F(Generator, RandomizeSeedsWithTheLow16BitsOfTheClock) {
       {65536, 0, 0},
       {65533, 5'000'000, 2},  // the clock has run for five seconds
       {1'700'000'000, 0, 1'700'000'000 & 0xFFFF},
+      // From a start at either end of int64_t the seconds still count on, modulo 2^16.
+      {INT64_MAX, 2'000'000, 0x0001},
+      {INT64_MIN, 3'000'000, 3},
   };
   for (const Case& c : cases) {
     pc::machine().switch_on_time_s = c.switch_on_s;

@@ -1,8 +1,7 @@
 #include "hosts/core/demo.h"
-#include "hosts/core/demo_recorder.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/core/demo_recorder.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_files.h"
 
@@ -193,15 +193,15 @@ TEST(ParseDemoTest, RefusesALineOrAFilePastItsLimitWhereItGoesPast) {
       {"a comment one byte longer", h + comment_32 + "c\n0 0 0 0\n", 3, "a line longer than 32"},
       {"a last line without newline", h + "0 0 0 0\n" + comment_32 + "c", 4, "longer than 32"},
       {"a first line of junk", std::string(40, '\0'), 1, "a line longer than 32 bytes"},
-      {"a file as long as a file may be", h + "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n#\n",
-       0, ""},
+      {"a file as long as a file may be", h + "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n#\n", 0,
+       ""},
       {"one byte more, on the line it falls in",
        h + "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n5 5 5 5\n#\n0", 9,
        "the file goes on past 64 bytes, longer than any demo"},
       {"past it in the middle of a line", h + comment_32 + "\n" + comment_32 + "\n", 4,
        "goes on past 64 bytes"},
-      {"a bad line before the limit is reported as such", h + "1 2 3\n" + std::string(60, '#'),
-       3, "expected 4 numbers, found 3"},
+      {"a bad line before the limit is reported as such", h + "1 2 3\n" + std::string(60, '#'), 3,
+       "expected 4 numbers, found 3"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -363,6 +363,23 @@ TEST(DemoRecorderTest, AFullDiskLeavesTheFramesBeforeItAndNoGap) {
   std::optional<Demo> demo = parse_demo(text, path, &error);
   ASSERT_TRUE(demo.has_value()) << error;
   EXPECT_EQ(demo->frames.size(), 2u);
+}
+
+// A recording stops where a reader would stop reading, so every recording plays back.
+TEST(DemoRecorderTest, StopsAtTheLongestDemoAReaderTakes) {
+  TempDir dir;
+  std::string path = dir.file("long.demo");
+  const std::string header = "brombel-demo 1\ntime 0\n";
+  const uint64_t limit = header.size() + 3 * 8 + 4;  // room for three lines and a half
+  DemoRecorder recorder(limit);
+  std::string error;
+  ASSERT_TRUE(recorder.open(path, 0, &error)) << error;
+  for (int i = 0; i < 5; ++i) recorder.write({1, 2, 3, 4});
+  recorder.close();
+  EXPECT_EQ(recorder.error_number(), EFBIG);
+  std::string text = read_file(path);
+  EXPECT_EQ(text, header + "1 2 3 4\n1 2 3 4\n1 2 3 4\n");
+  EXPECT_TRUE(parse_demo(text, path, &error, DemoLimits{4096, limit}).has_value()) << error;
 }
 
 TEST(LoadDemoTest, ReadsAFileAndNamesItInErrors) {

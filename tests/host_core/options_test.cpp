@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/core/start_time.h"
 #include "hosts/core/version.h"
 
 namespace host {
@@ -99,7 +100,7 @@ const GoodCase kGoodCases[] = {
     {{"--time", "-5"}, [](Options* o) { o->time_s = -5; }},
     {{"--time=0"}, [](Options* o) { o->time_s = 0; }},
     {{"--time", "-9223372036854775808"}, [](Options* o) { o->time_s = INT64_MIN; }},
-    {{"--time", "9223372036854775807"}, [](Options* o) { o->time_s = INT64_MAX; }},
+    {{"--time", "9223353590110702098"}, [](Options* o) { o->time_s = kLatestStartTimeS; }},
     {{"--frames", "0"}, [](Options* o) { o->frames = 0; }},
     {{"--frames=18446744073709551615"}, [](Options* o) { o->frames = UINT64_MAX; }},
     {{"--scale", "1"}, [](Options* o) { o->scale = 1; }},
@@ -171,7 +172,12 @@ const BadCase kBadCases[] = {
     {{"--time="}, {"--time", "not a decimal integer", "''"}},
     {{"--time", "9223372036854775808"}, {"--time", "9223372036854775808", "out of range"}},
     {{"--time", "-9223372036854775809"}, {"--time", "out of range"}},
-    {{"--frames", "-1"}, {"--frames", "-1 is out of range 0..18446744073709551615"}},
+    // The clock adds up to 2^64 us of run to the start: the latest start leaves room.
+    {{"--time", "9223353590110702099"},
+     {"--time", "out of range", "..9223353590110702098", "the clock would overflow"}},
+    {{"--time", "9223372036854775807"}, {"--time", "out of range", "the clock would overflow"}},
+    {{"--frames", "-1"}, {"--frames", "-1 is not a frame count", "0 to 18446744073709551615"}},
+    {{"--frames", "-0"}, {"--frames", "-0 is not a frame count", "without a sign"}},
     {{"--frames", "-"}, {"--frames", "not a decimal integer", "'-'"}},
     {{"--frames", "--5"}, {"--frames", "needs a value"}},
     {{"--frames=-x"}, {"--frames", "not a decimal integer", "'-x'"}},

@@ -2,6 +2,7 @@
 // without leaving anything behind.
 #include "hosts/core/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,165 @@ TEST_F(OutputFileTest, CheckWritableRefusesWithPathAndReason) {
   }
   EXPECT_FALSE(std::filesystem::exists(file("missing")));
   EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"read-only.png"});
+}
+
+// What is at the path decides how it is written; whatever it is stays what it was.
+TEST_F(OutputFileTest, AnExistingFileKeepsItsModeItsLinksAndItsPlace) {
+  struct Case {
+    const char* what;
+    std::string path;                   // written to
+    std::string holds;                  // the file that must get the content
+    std::vector<std::string> names;     // every name the folder must still hold
+    std::function<void()> make;         // what is there before
+    std::function<void(Case&)> verify;  // what must hold after, beyond the content
+  };
+  auto mode_of = [](const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  auto is_link = [](const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  };
+  std::vector<Case> cases;
+  cases.push_back({"a file of mode 0600 stays 0600",
+                   file("private.bin"),
+                   file("private.bin"),
+                   {"private.bin"},
+                   [&] {
+                     write_file(file("private.bin"), "old");
+                     ::chmod(file("private.bin").c_str(), 0600);
+                   },
+                   [&](Case& c) { EXPECT_EQ(mode_of(c.path), 0600u) << c.what; }});
+  cases.push_back({"a symbolic link stays a link, its file gets the content",
+                   file("latest.png"),
+                   file("shot-1.png"),
+                   {"latest.png", "shot-1.png"},
+                   [&] {
+                     write_file(file("shot-1.png"), "old");
+                     ::symlink("shot-1.png", file("latest.png").c_str());
+                   },
+                   [&](Case& c) { EXPECT_TRUE(is_link(c.path)) << c.what; }});
+  cases.push_back({"a hard link still shares the file",
+                   file("a.bin"),
+                   file("b.bin"),
+                   {"a.bin", "b.bin"},
+                   [&] {
+                     write_file(file("a.bin"), "old and longer than the new");
+                     ::link(file("a.bin").c_str(), file("b.bin").c_str());
+                   },
+                   [&](Case& c) {
+                     struct stat a {
+                     }, b{};
+                     ASSERT_EQ(::stat(c.path.c_str(), &a), 0);
+                     ASSERT_EQ(::stat(c.holds.c_str(), &b), 0);
+                     EXPECT_EQ(a.st_ino, b.st_ino) << c.what;
+                     EXPECT_EQ(a.st_nlink, 2u) << c.what;
+                   }});
+  // The temporary file beside it must not need a longer name than the file's own.
+  const std::string longest(255, 'n');
+  cases.push_back({"a name as long as a folder takes",
+                   file(longest),
+                   file(longest),
+                   {longest},
+                   [] {},
+                   [](Case&) {}});
+  for (Case& c : cases) {
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    c.make();
+    std::string error;
+    EXPECT_TRUE(check_writable(c.path, &error)) << c.what << ": " << error;
+    EXPECT_TRUE(write_file_whole(c.path, bytes_of("new"), &error)) << c.what << ": " << error;
+    EXPECT_EQ(read_file(c.holds), "new") << c.what;
+    c.verify(c);
+    std::vector<std::string> names = c.names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(entries(dir_.path()), names) << c.what;
+  }
+}
+
+// A FIFO is written into as a stream: what a reader gets is the content, whole.
+TEST_F(OutputFileTest, AFifoIsWrittenIntoAndOneWithNoReaderIsRefusedInWords) {
+  const std::string fifo = file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(check_writable(fifo, &error));
+  EXPECT_EQ(error, "cannot write '" + fifo + "': no program is reading the FIFO");
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(check_writable(fifo, &error)) << error;
+  EXPECT_TRUE(write_file_whole(fifo, bytes_of("through the pipe"), &error)) << error;
+  char got[64] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 16);
+  EXPECT_EQ(std::string(got), "through the pipe");
+  ::close(reader);
+  struct stat info {};
+  ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "replaced by a plain file";
+}
+
+TEST_F(OutputFileTest, ADanglingLinkIsRefusedSayingWhereItPoints) {
+  const std::string link = file("latest.png");
+  ASSERT_EQ(::symlink("gone/shot.png", link.c_str()), 0);
+  for (bool checking : {true, false}) {
+    std::string error;
+    EXPECT_FALSE(checking ? check_writable(link, &error)
+                          : write_file_whole(link, bytes_of("x"), &error));
+    EXPECT_EQ(error, "cannot write '" + link + "': the link points at nothing ('gone/shot.png')");
+  }
+}
+
+// A full disk while a file is written in place (it has another name) leaves it whole.
+TEST_F(OutputFileTest, AFileWrittenInPlaceThatCannotGrowIsLeftAsItWas) {
+  write_file(file("a.bin"), "the previous picture");
+  ASSERT_EQ(::link(file("a.bin").c_str(), file("b.bin").c_str()), 0);
+  std::string error;
+  bool written = true;
+  {
+    test::FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.active());
+    written = write_file_whole(file("a.bin"), std::vector<uint8_t>(1000, 0x42), &error);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "cannot write '" + file("a.bin") + "': " + std::strerror(EFBIG));
+  EXPECT_EQ(read_file(file("b.bin")), "the previous picture");
+}
+
+// A file the user may write in a folder the user may not: the check and the write
+// agree, and the file gets its picture. Root may write anywhere, so as root the case
+// runs in a child that is nobody.
+TEST_F(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  const std::string folder = file("locked");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/shot.png";
+  write_file(path, "old");
+  ::chmod(path.c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  ::chmod(dir_.path().c_str(), 0755);
+  auto check_and_write = [&] {
+    std::string error;
+    if (!check_writable(path, &error)) {
+      std::fprintf(stderr, "check: %s\n", error.c_str());
+      return false;
+    }
+    if (!write_file_whole(path, bytes_of("new"), &error)) {
+      std::fprintf(stderr, "write: %s\n", error.c_str());
+      return false;
+    }
+    return true;
+  };
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    EXPECT_EXIT(
+        std::exit(::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && check_and_write() ? 0 : 1),
+        testing::ExitedWithCode(0), "");
+  } else {
+    EXPECT_TRUE(check_and_write());
+  }
+  EXPECT_EQ(read_file(path), "new");
+  ::chmod(folder.c_str(), 0755);
 }
 
 }  // namespace

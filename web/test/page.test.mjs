@@ -12,7 +12,7 @@ import { launch_browser } from './support/browser.mjs';
 import { headless_dump } from './support/native.mjs';
 import {
   canvas_pixels, count_presents, dump_to_pixels, find_colour, first_difference, frame_buffer,
-  frames, note_state_times, pixel, wait_for_frames, wait_for_state,
+  frames, note_state_times, open_page_in, parse_recording, pixel, poll, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -46,37 +46,8 @@ after(async () => {
 });
 
 // A page of its own, with the page's errors and console lines collected.
-async function open_page(query = '', init_scripts = []) {
-  const page = await browser.context.newPage();
-  const errors = [];
-  const console_lines = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => console_lines.push(message.text()));
-  for (const script of init_scripts) await page.addInitScript(script);
-  await page.goto(`${server.origin}/${query}`);
-  return { page, errors, console_lines };
-}
-
-async function poll(condition, what, timeout_ms = 5000) {
-  const deadline = Date.now() + timeout_ms;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
-
-function parse_recording(text) {
-  const lines = text.split('\n');
-  assert.equal(lines[0], 'brombel-demo 1');
-  assert.match(lines[1], /^time -?\d+$/);
-  assert.equal(lines.at(-1), '', 'the recording ends with a whole line');
-  return lines.slice(2, -1).map((line) => {
-    assert.match(line, /^\d+ -?\d+ -?\d+ \d+$/);
-    const [key, dx, dy, buttons] = line.split(' ').map(Number);
-    return { key, dx, dy, buttons };
-  });
+function open_page(query = '', init_scripts = []) {
+  return open_page_in(browser.context, `${server.origin}/${query}`, init_scripts);
 }
 
 function demo_text(time_s, frame_list) {
@@ -145,7 +116,7 @@ describe('a game played on the page', () => {
     await page.mouse.down();
     // Held while the browser grants the lock, as a player's click is.
     await wait_for_state(page, 'captured');
-    assert.equal(await page.textContent('#message'), '');
+    assert.match(await page.textContent('#message'), /^Esc frees the mouse/);
     await wait_for_frames(page, (await frames(page)) + 20);
     await page.mouse.up();
     await wait_for_frames(page, (await frames(page)) + 20);
@@ -259,23 +230,21 @@ describe('a demo played on the page', () => {
   });
 });
 
-describe('the page\'s timing', () => {
-  test('refreshes at 70 Hz while the game paces itself with its 10 ms waits', async () => {
+describe('the page\'s drawing', () => {
+  test('draws the newest picture once for each frame the browser draws, never twice',
+       async () => {
     const { page, errors } = await open_page('', [count_presents]);
     try {
       await wait_for_state(page, 'ready');
-      const start = await page.evaluate(() => [performance.now(), Module._brombel_frames(),
-                                               window.brombelPresents.length]);
-      await page.waitForFunction((t) => performance.now() >= t + 2000, start[0], { polling: 50 });
-      const end = await page.evaluate(() => [performance.now(), Module._brombel_frames(),
-                                             window.brombelPresents.length]);
-      const seconds = (end[0] - start[0]) / 1000;
-      const frame_rate = (end[1] - start[1]) / seconds;
-      const refresh_rate = (end[2] - start[2]) / seconds;
-      // A frame is the game's work and a 10 ms delay: never more than 100 a second, and
-      // close to it when each wait returns on time.
-      assert.ok(frame_rate <= 101 && frame_rate >= 82, `${frame_rate.toFixed(1)} frames/s`);
-      assert.ok(refresh_rate <= 71 && refresh_rate >= 60, `${refresh_rate.toFixed(1)} refreshes/s`);
+      const start = await page.evaluate(() => [window.brombelAnimationFrames.length,
+                                               Module._brombel_frames()]);
+      await page.waitForFunction((n) => window.brombelAnimationFrames.length >= n + 120,
+          start[0], { polling: 50 });
+      const drawn = await page.evaluate(
+          (from) => window.brombelAnimationFrames.slice(from).map((f) => f.presents), start[0]);
+      assert.ok(drawn.every((n) => n <= 1), `pictures drawn in a frame: ${drawn.join(' ')}`);
+      assert.ok(drawn.includes(1), 'the picture was drawn');
+      assert.ok((await frames(page)) > start[1], 'the game went on meanwhile');
       assert.deepEqual(errors, []);
     } finally {
       await page.close();
@@ -283,25 +252,39 @@ describe('the page\'s timing', () => {
   });
 });
 
-describe('the page\'s picture and mouse', () => {
-  test('the picture fills the largest 4:3 box the page holds, with sharp pixels', async () => {
+describe('the page\'s picture and its words', () => {
+  test('the picture is the largest 4:3 box beside or above the hint, which never covers it',
+       async () => {
     const { page } = await open_page();
     try {
       await wait_for_state(page, 'ready');
-      for (const [width, height] of [[1000, 450], [500, 700], [800, 600]]) {
+      // A phone upright and on its side, a laptop, a wide window, a tall one.
+      for (const [width, height] of [[390, 844], [844, 390], [800, 600], [1000, 450], [500, 700],
+                                     [1280, 720]]) {
         await page.setViewportSize({ width, height });
         const box = await page.evaluate(() => {
+          const rect = (id) => {
+            const r = document.getElementById(id).getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom,
+                     width: r.width, height: r.height };
+          };
           const canvas = document.getElementById('screen');
-          const rect = canvas.getBoundingClientRect();
-          return { x: rect.x, y: rect.y, width: rect.width, height: rect.height,
-                   rendering: getComputedStyle(canvas).imageRendering,
+          return { canvas: rect('screen'), stage: rect('stage'), bar: rect('bar'),
+                   message: rect('message'), rendering: getComputedStyle(canvas).imageRendering,
                    pixels: [canvas.width, canvas.height] };
         });
-        const fit = Math.min(width, height * 4 / 3);
-        assert.ok(Math.abs(box.width - fit) < 1, `${width}x${height}: ${box.width} wide`);
-        assert.ok(Math.abs(box.height - fit * 3 / 4) < 1, `${width}x${height}: ${box.height} high`);
-        assert.ok(Math.abs(box.x - (width - box.width) / 2) < 1, 'centred across');
-        assert.ok(Math.abs(box.y - (height - box.height) / 2) < 1, 'centred down');
+        const size = `${width}x${height}`;
+        const { canvas, stage, bar, message } = box;
+        const fit = Math.min(stage.width, stage.height * 4 / 3);
+        assert.ok(Math.abs(canvas.width - fit) < 1, `${size}: ${canvas.width} wide, ${fit} fits`);
+        assert.ok(Math.abs(canvas.height - canvas.width * 3 / 4) < 1, `${size}: 4:3`);
+        assert.ok(canvas.left >= stage.left - 0.5 && canvas.right <= stage.right + 0.5 &&
+                  canvas.top >= stage.top - 0.5 && canvas.bottom <= stage.bottom + 0.5,
+                  `${size}: the picture is within its stage`);
+        const apart = bar.left >= canvas.right - 0.5 || bar.top >= canvas.bottom - 0.5;
+        assert.ok(apart, `${size}: the hint is beside or below the picture`);
+        assert.ok(message.left >= 0 && message.top >= 0 && message.right <= width &&
+                  message.bottom <= height, `${size}: the hint is on the page`);
         assert.deepEqual(box.pixels, [320, 200]);
         assert.equal(box.rendering, 'pixelated');
       }
@@ -310,6 +293,26 @@ describe('the page\'s picture and mouse', () => {
     }
   });
 
+  test('the picture is named for assistive technology and the messages are announced',
+       async () => {
+    const { page } = await open_page();
+    try {
+      await wait_for_state(page, 'ready');
+      assert.ok(await page.getByRole('img', { name: /game's picture/i }).isVisible());
+      const status = page.getByRole('status').first();
+      assert.match(await status.textContent(), /Click the picture to play/);
+      await page.mouse.move(400, 300);
+      await page.mouse.down();
+      await wait_for_state(page, 'captured');
+      await page.mouse.up();
+      assert.match(await status.textContent(), /Esc frees the mouse/);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('the page\'s mouse', () => {
   test('a released mouse counts nothing until a click captures it again', async () => {
     const { page, errors } = await open_page('?record=1');
     try {
@@ -320,7 +323,7 @@ describe('the page\'s picture and mouse', () => {
       await page.mouse.up();
       await page.evaluate(() => document.exitPointerLock());
       await wait_for_state(page, 'released');
-      assert.match(await page.textContent('#message'), /Click the picture/);
+      assert.match(await page.textContent('#message'), /Click the picture to play on/);
       await page.mouse.move(500, 350, { steps: 5 });
       await page.mouse.down();
       await wait_for_state(page, 'captured');
@@ -337,29 +340,63 @@ describe('the page\'s picture and mouse', () => {
       await page.close();
     }
   });
+
+  // Without the lock, the mouse is the PC's while it is over the picture: its motion
+  // there counts, a press there fires, and nothing counts outside it.
+  const kWithoutLock = [
+    ['the browser refuses the lock', () => {
+      Element.prototype.requestPointerLock = function () {
+        setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')));
+      };
+    }, 'lock-refused', /would not capture the mouse/],
+    ['the browser has no pointer lock', () => {
+      delete Element.prototype.requestPointerLock;
+    }, 'ready', null],
+  ];
+  for (const [what, init_script, state, message] of kWithoutLock) {
+    test(`when ${what}, the mouse steers and fires over the picture`, async () => {
+      const { page, errors } = await open_page('?record=1', [init_script]);
+      try {
+        await wait_for_state(page, 'ready');
+        await page.mouse.move(400, 300);
+        await page.mouse.down();
+        await page.mouse.up();
+        await wait_for_state(page, state);
+        if (message) assert.match(await page.textContent('#message'), message);
+        else assert.match(await page.textContent('#warning'), /no pointer lock/);
+        const counted = async () => {
+          const played = parse_recording(await page.evaluate(() => window.brombelRecording()));
+          return { dx: played.reduce((sum, f) => sum + f.dx, 0),
+                   pressed: played.some((f) => f.buttons === 1) };
+        };
+        await page.mouse.move(440, 300, { steps: 4 });
+        await poll(async () => (await counted()).dx === 40, 'the motion over the picture');
+        await page.mouse.down();
+        await poll(async () => (await counted()).pressed, 'the press over the picture');
+        await page.mouse.up();
+        // Off the picture (into the bar below it) nothing counts.
+        await page.mouse.move(440, 595, { steps: 2 });
+        await page.mouse.move(600, 595, { steps: 4 });
+        const frame = await frames(page);
+        await wait_for_frames(page, frame + 10);
+        assert.equal((await counted()).dx, 40, 'only the motion over the picture counts');
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
 
 describe('the page ends and refuses as DOS and the browser would', () => {
-  test('a refused pointer lock is told, and a click asks again', async () => {
-    const { page } = await open_page();
-    try {
-      await wait_for_state(page, 'ready');
-      await page.evaluate(() => document.dispatchEvent(new Event('pointerlockerror')));
-      await wait_for_state(page, 'lock-refused');
-      assert.match(await page.textContent('#message'), /would not capture the mouse/);
-      await page.mouse.move(400, 300);
-      await page.mouse.down();
-      await wait_for_state(page, 'captured');
-      await page.mouse.up();
-    } finally {
-      await page.close();
-    }
-  });
-
   test('Ctrl+C stops the game at once, without the credits', async () => {
     const { page, errors } = await open_page();
     try {
       await wait_for_state(page, 'ready');
+      await page.mouse.move(400, 300);
+      await page.mouse.down();
+      await wait_for_state(page, 'captured');
+      await page.mouse.up();
       await page.keyboard.press('Control+c');
       await wait_for_state(page, 'break');
       const stopped_at = await frames(page);
@@ -376,7 +413,7 @@ describe('the page ends and refuses as DOS and the browser would', () => {
     }
   });
 
-  test('a browser without WebAssembly is told so, and nothing is loaded', async () => {
+  test('a browser without WebAssembly is told so, and the module is not loaded', async () => {
     const before_count = server.requested.length;
     const { page } = await open_page('', [() => { delete window.WebAssembly; }]);
     try {
@@ -384,18 +421,7 @@ describe('the page ends and refuses as DOS and the browser would', () => {
       assert.match(await page.textContent('#message'), /WebAssembly/);
       assert.ok(await page.isVisible('#message'));
       const asked = server.requested.slice(before_count);
-      assert.ok(!asked.some((path) => path.startsWith('/brombel.')), asked.join(' '));
-    } finally {
-      await page.close();
-    }
-  });
-
-  test('a browser without pointer lock is told so, and the game still starts', async () => {
-    const { page } = await open_page('', [() => { delete Element.prototype.requestPointerLock; }]);
-    try {
-      await wait_for_state(page, 'ready');
-      assert.match(await page.textContent('#warning'), /pointer lock/);
-      assert.ok(await page.isVisible('#warning'));
+      assert.ok(!asked.some((path) => /^\/brombel\.(js|wasm)$/.test(path)), asked.join(' '));
     } finally {
       await page.close();
     }

@@ -1,8 +1,23 @@
 // What the tests read from the brombel page, and how they wait for it: every wait polls
 // for a condition and gives up after a bound.
+import assert from 'node:assert/strict';
+
 export const kScreenWidth = 320;
 export const kScreenHeight = 200;
 export const kDumpBytes = 64000 + 768;
+
+// A page of its own in `context` at `url`, with the page's errors and console lines
+// collected; `init_scripts` run before the page's own.
+export async function open_page_in(context, url, init_scripts = []) {
+  const page = await context.newPage();
+  const errors = [];
+  const console_lines = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => console_lines.push(message.text()));
+  for (const script of init_scripts) await page.addInitScript(script);
+  await page.goto(url);
+  return { page, errors, console_lines };
+}
 
 // Records when the page's body took each data-state, in ms since navigation began.
 export function note_state_times() {
@@ -21,14 +36,22 @@ export function note_state_times() {
   });
 }
 
-// Counts the pictures handed to the canvas.
+// Counts the pictures handed to the canvas in each frame the browser draws:
+// brombelAnimationFrames[i].presents.
 export function count_presents() {
-  window.brombelPresents = [];
+  window.brombelAnimationFrames = [];
+  let presents = 0;
   const original = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    window.brombelPresents.push(performance.now());
+    ++presents;
     return original.apply(this, args);
   };
+  const frame = () => {
+    window.brombelAnimationFrames.push({ presents });
+    presents = 0;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
 }
 
 export async function wait_for_state(page, state, timeout = 10000) {
@@ -36,6 +59,33 @@ export async function wait_for_state(page, state, timeout = 10000) {
     timeout,
     polling: 20,
   });
+}
+
+export async function poll(condition, what, timeout_ms = 5000) {
+  const deadline = Date.now() + timeout_ms;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+export function parse_recording(text) {
+  const lines = text.split('\n');
+  assert.equal(lines[0], 'brombel-demo 1');
+  assert.match(lines[1], /^time -?\d+$/);
+  assert.equal(lines.at(-1), '', 'the recording ends with a whole line');
+  return lines.slice(2, -1).map((line) => {
+    assert.match(line, /^\d+ -?\d+ -?\d+ \d+$/);
+    const [key, dx, dy, buttons] = line.split(' ').map(Number);
+    return { key, dx, dy, buttons };
+  });
+}
+
+// The demo text a run with record=1 has recorded so far, as frames.
+export async function recording(page) {
+  return parse_recording(await page.evaluate(() => window.brombelRecording()));
 }
 
 export async function frames(page) {

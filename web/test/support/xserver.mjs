@@ -1,6 +1,6 @@
 // An X server of the tests' own (Xvfb) and real input into it (xdotool, through the
 // XTEST extension): the browser gets these as it gets a player's mouse and keys, so
-// its own handling of them (Esc ending a pointer lock, F5 reloading) takes part.
+// its own handling of them (Esc ending a pointer lock, F5 reloading) comes into play.
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
 
