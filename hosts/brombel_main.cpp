@@ -25,6 +25,7 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #ifdef BROMBEL_HAVE_WINDOW
+#include "hosts/window/display_loss.h"
 #include "hosts/window/window_host.h"
 #endif
 
@@ -138,6 +139,53 @@ int main(int argc, char** argv) {
   if (std::optional<std::string> missing = host::missing_logo_message()) {
     std::fprintf(stderr, "brombel: %s\n", missing->c_str());
   }
+  // What every end of a run does with its files, and the exit status it makes.
+  auto finish_files = [&](std::optional<pc::EndReason> end) {
+    const bool capture_asked = options.dump_path.has_value() || options.screenshot_path.has_value();
+    int status = host::exit_status_for(end, capture_asked && !host::ended_in_order(end));
+    if (recorder.error_number() != 0) {
+      std::fprintf(stderr,
+                   "brombel: cannot write '%s': %s; the recording ends at the last whole frame\n",
+                   options.record_path->c_str(), std::strerror(recorder.error_number()));
+      status = 1;
+    }
+    // However the run ended, the GIF gets its last picture and its end.
+    if (gif.is_open() && !gif.close(&error)) {
+      std::fprintf(stderr, "brombel: %s\n", error.c_str());
+      if (status == 0) status = 1;
+    }
+    // At an orderly end the last picture is kept, after Esc the last one of mode 13h; a
+    // run cut short keeps none, and says so.
+    if (host::ended_in_order(end)) {
+      if (options.dump_path.has_value() && !host::write_dump(machine, *options.dump_path, &error)) {
+        std::fprintf(stderr, "brombel: %s\n", error.c_str());
+        status = 1;
+      }
+      if (options.screenshot_path.has_value() &&
+          !host::write_screenshot_png(machine, *options.screenshot_path, &error)) {
+        std::fprintf(stderr, "brombel: %s\n", error.c_str());
+        status = 1;
+      }
+    } else {
+      for (const auto& [what, path] : {std::pair{"dump", &options.dump_path},
+                                       std::pair{"screenshot", &options.screenshot_path}}) {
+        if (!path->has_value()) continue;
+        std::fprintf(stderr, "brombel: no %s written to '%s': the run was cut short by %s\n", what,
+                     (*path)->c_str(), host::cut_short_by(*end));
+      }
+    }
+    return status;
+  };
+#ifdef BROMBEL_HAVE_WINDOW
+  if (!options.headless) {
+    host::end_run_when_display_is_lost([&] {
+      std::fputs("brombel: the display went away (its X server closed the connection)\n", stderr);
+      session.finish(pc::EndReason::kDisplayLost);
+      return finish_files(pc::EndReason::kDisplayLost);
+    });
+  }
+#endif
+
   host::install_signal_handlers();
   pc::run().text_out = host::checked_standard_output();
   std::optional<pc::EndReason> end = host::run_game(*pc_host, session);
@@ -148,40 +196,7 @@ int main(int argc, char** argv) {
   if (by_signal) {
     std::fprintf(stderr, "brombel: %s\n", host::signal_end_message(host::ending_signal()).c_str());
   }
-
-  const bool capture_asked = options.dump_path.has_value() || options.screenshot_path.has_value();
-  int status = host::exit_status_for(end, capture_asked && !host::ended_in_order(end));
-  if (recorder.error_number() != 0) {
-    std::fprintf(stderr,
-                 "brombel: cannot write '%s': %s; the recording ends at the last whole frame\n",
-                 options.record_path->c_str(), std::strerror(recorder.error_number()));
-    status = 1;
-  }
-  // However the run ended, the GIF gets its last picture and its end.
-  if (gif.is_open() && !gif.close(&error)) {
-    std::fprintf(stderr, "brombel: %s\n", error.c_str());
-    if (status == 0) status = 1;
-  }
-  // At an orderly end the last picture is kept, after Esc the last one of mode 13h; a
-  // run cut short keeps none, and says so.
-  if (host::ended_in_order(end)) {
-    if (options.dump_path.has_value() && !host::write_dump(machine, *options.dump_path, &error)) {
-      std::fprintf(stderr, "brombel: %s\n", error.c_str());
-      status = 1;
-    }
-    if (options.screenshot_path.has_value() &&
-        !host::write_screenshot_png(machine, *options.screenshot_path, &error)) {
-      std::fprintf(stderr, "brombel: %s\n", error.c_str());
-      status = 1;
-    }
-  } else {
-    for (const auto& [what, path] : {std::pair{"dump", &options.dump_path},
-                                     std::pair{"screenshot", &options.screenshot_path}}) {
-      if (!path->has_value()) continue;
-      std::fprintf(stderr, "brombel: no %s written to '%s': the run was cut short by %s\n", what,
-                   (*path)->c_str(), host::cut_short_by(*end));
-    }
-  }
+  int status = finish_files(end);
   if (late_signal.has_value()) status = 128 + host::ending_signal();
   pc_host.reset();  // the window goes, the desktop gets its mouse back
   if (closed_size.w > 0 && !settings_path.empty() &&

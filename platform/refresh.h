@@ -11,8 +11,8 @@
 namespace pc {
 
 struct RefreshTiming {
-  static constexpr uint64_t kRefreshHz = 70;   // mode 13h: 400 lines at 31.5 kHz
-  static constexpr uint64_t kRetraceUs = 64;   // two scan lines of 31.8 us
+  static constexpr uint64_t kRefreshHz = 70;  // mode 13h: 400 lines at 31.5 kHz
+  static constexpr uint64_t kRetraceUs = 64;  // two scan lines of 31.8 us
   static constexpr uint64_t kUsPerSecond = 1'000'000;
 
   // When refresh `refresh` starts.

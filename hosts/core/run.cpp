@@ -32,6 +32,8 @@ const char* cut_short_by(pc::EndReason reason) {
       return signal_name(ending_signal());
     case pc::EndReason::kWindowClosed:
       return "closing the window";
+    case pc::EndReason::kDisplayLost:
+      return "the display going away";
     case pc::EndReason::kFrameLimit:
     case pc::EndReason::kDemoOver:
       break;
@@ -52,6 +54,8 @@ int exit_status_for(std::optional<pc::EndReason> end, bool capture_lost) {
       return 128 + ending_signal();
     case pc::EndReason::kWindowClosed:
       return capture_lost ? kExitCaptureLost : 0;
+    case pc::EndReason::kDisplayLost:
+      return 1;  // as when there was no display to begin with
     case pc::EndReason::kFrameLimit:
     case pc::EndReason::kDemoOver:
       break;

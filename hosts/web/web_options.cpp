@@ -3,7 +3,7 @@
 namespace host {
 
 bool check_page_options(const Options& options, std::string* error) {
-  const char* refused = options.headless                  ? "--headless"
+  const char* refused = options.headless                      ? "--headless"
                         : options.dump_path.has_value()       ? "--dump"
                         : options.screenshot_path.has_value() ? "--screenshot"
                         : options.gif_path.has_value()        ? "--gif"

@@ -86,8 +86,8 @@ std::optional<uint64_t> process_age_us() {
   const auto ticks_per_s = static_cast<uint64_t>(ticks_per_second);
   const uint64_t start_us = start_ticks / ticks_per_s * kUsPerSecond +
                             start_ticks % ticks_per_s * kUsPerSecond / ticks_per_s;
-  const uint64_t now_us = static_cast<uint64_t>(now.tv_sec) * kUsPerSecond +
-                          static_cast<uint64_t>(now.tv_nsec) / 1'000;
+  const uint64_t now_us =
+      static_cast<uint64_t>(now.tv_sec) * kUsPerSecond + static_cast<uint64_t>(now.tv_nsec) / 1'000;
   return now_us > start_us ? now_us - start_us : 0;
 }
 

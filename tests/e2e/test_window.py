@@ -15,9 +15,9 @@ import time
 import unittest
 
 from brombel_e2e import (CENTRE, CLOSE_WINDOW, CREDITS, KEY_D, KEY_ESC, PLAYFIELD_TOP,
-                         SHIP_RED, SHOT_YELLOW, SOURCE_DIR, BINARY, Demo, Picture, XServer,
-                         XServerTestCase, game_directory, palette_of, replay, run_headless,
-                         wait_for)
+                         SHIP_RED, SHOT_YELLOW, SOURCE_DIR, BINARY, Demo, Game, Picture, XServer,
+                         XServerTestCase, game_directory, gif_is_whole, palette_of, replay,
+                         run_headless, wait_for)
 
 START_BOX = (124, 79, 195, 122)  # the ship's red at the start: wing tips, fin apex, keel
 PROMPTLY_S = 2.0  # an end asked for is over by then
@@ -399,6 +399,43 @@ class DesktopTest(XServerTestCase):
         game.move_and_wait(250, 0)
         game.click()
         wait_for(lambda: game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP), "a shot")
+
+
+class DisplayLostTest(unittest.TestCase):
+    """The display going away under the game: each case on an X server of its own."""
+
+    def test_a_lost_display_ends_the_run_in_order(self):
+        # Xlib learns of it in whatever call comes next and would end the process there;
+        # the run ends as any other cut short: the recording whole and replayable to the
+        # same key test, the GIF finished, a line saying what happened, status 1.
+        ends = [
+            ("the window killed", lambda game: game.x.run(["xdotool", "windowkill",
+                                                           game.window])),
+            ("the X server gone", lambda game: game.x.stop()),
+        ]
+        for name, end in ends:
+            with self.subTest(name):
+                x = XServer()
+                self.addCleanup(x.stop)
+                cwd = game_directory()
+                self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+                gif = os.path.join(cwd, "run.gif")
+                game = Game(x, cwd, ["--gif", gif])
+                self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
+                self.addCleanup(game.stop)
+                game.move_and_wait(-40, 20)
+                played = len(game.demo().frames)
+                end(game)
+                self.assertEqual(game.wait_exit(), 1, game.stderr())
+                self.assertIn("brombel: the display went away (its X server closed the "
+                              "connection)\n", game.stderr())
+                self.assertEqual(game.stdout(), "", "no credits")
+                self.assertTrue(gif_is_whole(gif))
+                with open(game.recording) as f:
+                    self.assertTrue(f.read().endswith("\n"))
+                self.assertGreaterEqual(len(game.demo().frames), played)
+                again = run_headless(["--play", game.recording], cwd)
+                self.assertEqual(again.returncode, 0, again.stderr)
 
 
 if __name__ == "__main__":

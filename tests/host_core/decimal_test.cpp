@@ -1,10 +1,10 @@
 // The one reading of decimal integers: what is a number, what is too big, what is junk.
+#include "hosts/core/decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string_view>
-
-#include "hosts/core/decimal.h"
 
 namespace host {
 namespace {

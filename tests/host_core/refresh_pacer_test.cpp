@@ -1,12 +1,12 @@
 // A host's refresh schedule: 70 presents a second on an absolute grid, waits
 // that end when they were asked to end.
+#include "hosts/core/refresh_pacer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include "hosts/core/refresh_pacer.h"
 
 namespace host {
 namespace {

@@ -1,11 +1,11 @@
 // --frame-stats' figures: the periods between key tests and between presents, their
 // median and 99th percentile, from timestamps handed in (no clock is read here).
+#include "hosts/window/frame_stats.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "hosts/window/frame_stats.h"
 
 namespace host {
 namespace {

@@ -1,13 +1,13 @@
 // The desktop's keys as the console codes the game reads, and the chords the window
 // keeps for itself.
+#include "hosts/window/key_translation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "hosts/window/key_translation.h"
 
 namespace host {
 namespace {
