@@ -27,6 +27,7 @@ enum class Id {
   kScreenshotDir,
   kScale,
   kFullscreen,
+  kWindowed,
   kSquarePixels,
   kRenderer,
   kSensitivity,
@@ -55,6 +56,7 @@ constexpr OptionInfo kOptions[] = {
      Id::kScreenshotDir},
     {"scale", "N", "window size in multiples of 320x240, 1..16 (3)", Id::kScale},
     {"fullscreen", "", "start in fullscreen", Id::kFullscreen},
+    {"windowed", "", "start in a window, whatever the settings say", Id::kWindowed},
     {"square-pixels", "", "show 320x200 with square pixels instead of 4:3", Id::kSquarePixels},
     {"renderer", "software|sdl", "how the window draws (default software)", Id::kRenderer},
     {"sensitivity", "PERCENT", "mouse speed: mickeys per 100 counts, 1..1000 (100)",
@@ -158,6 +160,9 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
       return true;
     case Id::kFullscreen:
       options->fullscreen = true;
+      return true;
+    case Id::kWindowed:
+      options->fullscreen = false;
       return true;
     case Id::kSquarePixels:
       options->square_pixels = true;

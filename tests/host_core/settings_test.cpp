@@ -155,7 +155,8 @@ struct OverCase {
 
 TEST(SettingsTest, TheCommandLineWinsOverTheFile) {
   const char* file =
-      "scale = 5\nrenderer = sdl\nsensitivity = 40\nsquare-pixels = yes\nwindow = 700x500\n";
+      "scale = 5\nrenderer = sdl\nsensitivity = 40\nsquare-pixels = yes\nfullscreen = yes\n"
+      "window = 700x500\n";
   const OverCase cases[] = {
       {"nothing given: the file's values", {}, [](Options*) {}},
       {"a scale",
@@ -169,7 +170,7 @@ TEST(SettingsTest, TheCommandLineWinsOverTheFile) {
        {"--renderer=software"},
        [](Options* o) { o->renderer = Renderer::kSoftware; }},
       {"a sensitivity", {"--sensitivity", "300"}, [](Options* o) { o->sensitivity_percent = 300; }},
-      {"fullscreen", {"--fullscreen"}, [](Options* o) { o->fullscreen = true; }},
+      {"a window for this run", {"--windowed"}, [](Options* o) { o->fullscreen = false; }},
   };
   Options from_file;
   std::vector<std::string> complaints;
