@@ -28,19 +28,10 @@ namespace host {
 namespace {
 
 using test::FileSizeLimit;
+using test::folder_entries;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
-
-// The names in a folder, so a test can see that nothing was left behind.
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct DecodedPng {
   png_uint_32 width = 0, height = 0;
@@ -141,7 +132,7 @@ TEST_F(PictureTest, ScreenshotIsAPalettedPngOfTheFrameBufferInTheDacsColours) {
   for (int i = 0; i < pc::kVisibleBytes; ++i) {
     ASSERT_EQ(png.pixels[i], m.vga_memory[i]) << "pixel " << i;
   }
-  EXPECT_EQ(entries(dir_), std::vector<std::string>{"shot.png"});
+  EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"shot.png"});
 }
 
 using Writer = std::function<bool(const pc::Machine&, const std::string&, std::string*)>;
@@ -172,8 +163,9 @@ TEST_F(PictureTest, WritersRefuseUnwritablePathsAndLeaveNothingBehind) {
       EXPECT_FALSE(writer.write(pc::machine(), c.path, &error)) << writer.name << " " << c.path;
       EXPECT_EQ(error, "cannot write '" + c.path + "': " + std::strerror(c.error_number))
           << writer.name;
-      EXPECT_EQ(entries(dir_), std::vector<std::string>{"taken"}) << writer.name << " " << c.path;
-      EXPECT_TRUE(entries(file("taken")).empty()) << writer.name;
+      EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"taken"})
+          << writer.name << " " << c.path;
+      EXPECT_TRUE(folder_entries(file("taken")).empty()) << writer.name;
     }
   }
 }
@@ -194,7 +186,8 @@ TEST_F(PictureTest, WritersThatFailHalfWayLeaveTheOldFileAlone) {
       EXPECT_FALSE(written) << writer.name << " " << path;
       EXPECT_EQ(error, "cannot write '" + path + "': " + std::strerror(EFBIG)) << writer.name;
       EXPECT_EQ(read_file(old_path), "the previous picture") << writer.name;
-      EXPECT_EQ(entries(dir_), std::vector<std::string>{"old.bin"}) << writer.name << " " << path;
+      EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"old.bin"})
+          << writer.name << " " << path;
     }
   }
 }

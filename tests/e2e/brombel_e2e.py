@@ -395,7 +395,36 @@ class XServerTestCase(unittest.TestCase):
 
 # The game in a window ----------------------------------------------------------------
 
-class Game:
+class GameProcess:
+    """What every game started in a window has: its process on an X server (`x`), its
+    window, and what it wrote to `out_path` and `err_path`."""
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise AssertionError("brombel ended at start: " + self.stderr())
+        found = self.x.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                            str(self.process.pid), "--name", "^Brombel$"], check=False)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    def stdout(self):
+        with open(self.out_path) as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.err_path) as f:
+            return f.read()
+
+    def wait_exit(self, timeout_s=TIMEOUT_S):
+        return self.process.wait(timeout=timeout_s)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Game(GameProcess):
     """brombel in a 320 x 200 window (--scale 1 --square-pixels: one pixel a pixel)."""
 
     def __init__(self, x, cwd, args, record=True, time_s=1234, closed=()):
@@ -436,14 +465,6 @@ class Game:
             # click that focused it, and not fire: let the game run a little first.
             self.wait_frames(self.frames() + SETTLE_FRAMES)
 
-    def _find_window(self):
-        if self.process.poll() is not None:
-            raise AssertionError("brombel ended at start: " + self.stderr())
-        found = self.x.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                            str(self.process.pid), "--name", "^Brombel$"], check=False)
-        ids = found.stdout.split()
-        return ids[0] if ids else None
-
     # What a person sees and reads.
     def grab(self):
         """The window's picture, as on the screen."""
@@ -477,14 +498,6 @@ class Game:
 
     def window_exists(self):
         return self.x.run(["xwininfo", "-id", self.window], check=False).returncode == 0
-
-    def stdout(self):
-        with open(self.out_path) as f:
-            return f.read()
-
-    def stderr(self):
-        with open(self.err_path) as f:
-            return f.read()
 
     # What the game read.
     def demo(self):
@@ -554,10 +567,3 @@ class Game:
         self.button_down()
         self.button_up()
 
-    def wait_exit(self, timeout_s=TIMEOUT_S):
-        return self.process.wait(timeout=timeout_s)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()

@@ -12,11 +12,11 @@ import subprocess
 import tempfile
 import unittest
 
-from brombel_e2e import (BINARY, CREDITS, SHIP_RED, TIMEOUT_S, Picture, XServerTestCase,
-                         game_directory, run_headless, wait_for)
+from brombel_e2e import (BINARY, CREDITS, SHIP_RED, TIMEOUT_S, GameProcess, Picture,
+                         XServerTestCase, game_directory, run_headless, wait_for)
 
 
-class Start:
+class Start(GameProcess):
     """brombel in a window as a player starts it: no options but the test's, settings
     in a folder of this start's own unless given one."""
 
@@ -42,14 +42,6 @@ class Start:
         test.addCleanup(self.stop)
         self.window = wait_for(self._find_window, "the game's window", timeout_s=3 * TIMEOUT_S)
 
-    def _find_window(self):
-        if self.process.poll() is not None:
-            raise AssertionError("brombel ended at start: " + self.stderr())
-        found = self.x.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                            str(self.process.pid), "--name", "^Brombel$"], check=False)
-        ids = found.stdout.split()
-        return ids[0] if ids else None
-
     def size(self):
         info = self.x.run(["xwininfo", "-id", self.window]).stdout
         values = dict(line.strip().split(": ", 1) for line in info.splitlines()
@@ -69,24 +61,12 @@ class Start:
         with open(self.path) as f:
             return f.read()
 
-    def stderr(self):
-        with open(self.err_path) as f:
-            return f.read()
-
-    def stdout(self):
-        with open(self.out_path) as f:
-            return f.read()
-
     def end(self):
         """Esc, as a player ends the game; its exit status."""
         wait_for(self.shows_the_ship, "the first picture")
         self.x.run(["xdotool", "key", "--window", self.window, "Escape"], check=False)
         return self.process.wait(timeout=TIMEOUT_S)
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
 
 
 class SettingsTest(XServerTestCase):

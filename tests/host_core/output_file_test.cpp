@@ -22,18 +22,9 @@
 namespace host {
 namespace {
 
+using test::folder_entries;
 using test::read_file;
 using test::write_file;
-
-// The names in a folder, so a test can see that nothing was left behind.
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::vector<uint8_t> bytes_of(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -53,7 +44,7 @@ TEST_F(OutputFileTest, WriteFileWholeMakesOrReplacesTheFileAndLeavesNothingElse)
   write_file(path, std::string(100000, 'x'));
   ASSERT_TRUE(write_file_whole(path, bytes_of("second"), &error)) << error;
   EXPECT_EQ(read_file(path), "second");
-  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"frame.raw"});
+  EXPECT_EQ(folder_entries(dir_.path()), std::vector<std::string>{"frame.raw"});
 }
 
 TEST_F(OutputFileTest, WriteFileWholeRefusesWithPathAndReasonAndLeavesNothingBehind) {
@@ -70,8 +61,8 @@ TEST_F(OutputFileTest, WriteFileWholeRefusesWithPathAndReasonAndLeavesNothingBeh
     std::string error;
     EXPECT_FALSE(write_file_whole(c.path, bytes_of("picture"), &error)) << c.path;
     EXPECT_EQ(error, "cannot write '" + c.path + "': " + std::strerror(c.error_number));
-    EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"taken"}) << c.path;
-    EXPECT_TRUE(entries(file("taken")).empty()) << c.path;
+    EXPECT_EQ(folder_entries(dir_.path()), std::vector<std::string>{"taken"}) << c.path;
+    EXPECT_TRUE(folder_entries(file("taken")).empty()) << c.path;
   }
 }
 
@@ -91,7 +82,7 @@ TEST_F(OutputFileTest, WriteFileWholeThatFailsHalfWayLeavesTheOldFileAlone) {
     EXPECT_FALSE(written) << path;
     EXPECT_EQ(error, "cannot write '" + path + "': " + std::strerror(EFBIG));
     EXPECT_EQ(read_file(old_path), "the previous picture");
-    EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"old.bin"}) << path;
+    EXPECT_EQ(folder_entries(dir_.path()), std::vector<std::string>{"old.bin"}) << path;
   }
 }
 
@@ -113,7 +104,7 @@ TEST_F(OutputFileTest, CheckWritableAcceptsNewAndExistingFilesAndChangesNeither)
   EXPECT_TRUE(check_writable(file("new.png"), &error)) << error;
   EXPECT_TRUE(check_writable(existing, &error)) << error;
   EXPECT_EQ(read_file(existing), "contents that must survive");
-  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"kept.demo"});
+  EXPECT_EQ(folder_entries(dir_.path()), std::vector<std::string>{"kept.demo"});
 }
 
 TEST_F(OutputFileTest, CheckWritableRefusesWithPathAndReason) {
@@ -138,7 +129,7 @@ TEST_F(OutputFileTest, CheckWritableRefusesWithPathAndReason) {
     EXPECT_EQ(error, "cannot write '" + c.path + "': " + std::strerror(c.error_number));
   }
   EXPECT_FALSE(std::filesystem::exists(file("missing")));
-  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"read-only.png"});
+  EXPECT_EQ(folder_entries(dir_.path()), std::vector<std::string>{"read-only.png"});
 }
 
 // What is at the path decides how it is written; whatever it is stays what it was.
@@ -213,7 +204,7 @@ TEST_F(OutputFileTest, AnExistingFileKeepsItsModeItsLinksAndItsPlace) {
     c.verify(c);
     std::vector<std::string> names = c.names;
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(entries(dir_.path()), names) << c.what;
+    EXPECT_EQ(folder_entries(dir_.path()), names) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 // Scratch folders and whole-file reads and writes for tests.
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -22,5 +23,7 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// The names in a folder, sorted: so a test can see that nothing was left behind.
+std::vector<std::string> folder_entries(const std::string& folder);
 
 }  // namespace test
