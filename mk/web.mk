@@ -44,7 +44,11 @@ web-serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
 
 # The tests compare the page with the headless host, built here on its own.
+# Playwright's driver wants Node.js 20 or later (Debian 12's own is 18).
 web-test: deps-web-test web
+	@node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' || \
+	  { echo "make web-test: the browser tests need Node.js 20 or later, this is $$(node --version)" >&2; \
+	    exit 1; }
 	cmake --preset web-native
 	cmake --build --preset web-native -j $(JOBS)
 	cd web/test && npm ci --no-audit --no-fund

@@ -13,7 +13,7 @@
 #   scripts/install-deps.sh bench    the build, Google Benchmark, valgrind, Python 3 and Xvfb
 #                                    (make bench)
 #   scripts/install-deps.sh format   clang-format (make format, make format-check)
-#   scripts/install-deps.sh deb      the build and dpkg-dev, for the Debian package (make deb)
+#   scripts/install-deps.sh deb      the build, dpkg-dev and file, for the Debian package (make deb)
 #   scripts/install-deps.sh check-deb  debootstrap and lintian (make check-deb)
 set -eu
 
@@ -28,7 +28,7 @@ command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev libgif-dev"
 bench_packages="$build_packages libbenchmark-dev valgrind python3 xvfb"
 format_packages="git clang-format"
-deb_packages="$build_packages dpkg-dev"
+deb_packages="$build_packages dpkg-dev file"
 check_deb_packages="debootstrap lintian"
 
 case "${1:-build}" in

@@ -53,7 +53,10 @@ void DemoRecorder::write(const pc::FrameReadings& frame) {
   } else {
     failed_ = true;
     error_number_ = errno;
-    (void)::ftruncate(fd_, written_);
+    if (::ftruncate(fd_, written_) != 0) {
+      // The part line stays: a reader refuses it by its line number, and the frames
+      // before it still play.
+    }
   }
 }
 

@@ -147,7 +147,9 @@ bool replace(const std::string& path, const Plan& plan, std::span<const uint8_t>
   if (plan.exists) {
     // Owner first: a change of owner clears the set-id bits that the mode then gives back.
     if (plan.info.st_uid != ::geteuid() || plan.info.st_gid != ::getegid()) {
-      (void)::fchown(fd, plan.info.st_uid, plan.info.st_gid);
+      if (::fchown(fd, plan.info.st_uid, plan.info.st_gid) != 0) {
+        // Only root may give a file away: for anyone else the new one stays theirs.
+      }
     }
     (void)::fchmod(fd, plan.info.st_mode & 07777);
   }

@@ -166,7 +166,7 @@ TEST_F(OutputFileTest, AnExistingFileKeepsItsModeItsLinksAndItsPlace) {
                    {"latest.png", "shot-1.png"},
                    [&] {
                      write_file(file("shot-1.png"), "old");
-                     ::symlink("shot-1.png", file("latest.png").c_str());
+                     ASSERT_EQ(::symlink("shot-1.png", file("latest.png").c_str()), 0);
                    },
                    [&](Case& c) { EXPECT_TRUE(is_link(c.path)) << c.what; }});
   cases.push_back({"a hard link still shares the file",
@@ -175,7 +175,7 @@ TEST_F(OutputFileTest, AnExistingFileKeepsItsModeItsLinksAndItsPlace) {
                    {"a.bin", "b.bin"},
                    [&] {
                      write_file(file("a.bin"), "old and longer than the new");
-                     ::link(file("a.bin").c_str(), file("b.bin").c_str());
+                     ASSERT_EQ(::link(file("a.bin").c_str(), file("b.bin").c_str()), 0);
                    },
                    [&](Case& c) {
                      struct stat a {
