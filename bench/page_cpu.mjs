@@ -138,7 +138,14 @@ async function main() {
   const game = await open(`${server.origin}/`);
   const control = await open(`${server.origin}/control.html`);
   try {
-    await game.page.waitForFunction(() => document.body.dataset.state === 'ready');
+    await game.page.waitForFunction(() => document.body.dataset.state === 'ready').catch(
+      async (error) => {
+        // Say what the page was doing instead, so that a run that failed can be read.
+        const shown = await game.page.evaluate(
+          () => `state ${document.body.dataset.state}, ${document.visibilityState}: ` +
+                document.body.innerText.slice(0, 200));
+        throw new Error(`the game's page never got ready (${shown})`, { cause: error });
+      });
     for (const { page } of [game, control]) {
       await page.mouse.move(400, 300);
       await page.mouse.down();

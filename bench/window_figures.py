@@ -248,7 +248,7 @@ def main():
             median_of(software, "cpu_share_percent"), "%", note=note),
         row("window.cpu_share_control", "window: the control's CPU share, the same 10 s",
             median_of(software, "control_share_percent"), "%", note=note),
-        row("window.cpu_share_sdl", "window: CPU share, SDL's renderer (GL in software)",
+        row("window.cpu_share_sdl", "window: CPU share, --renderer sdl (software here: falls back)",
             median_of(renderer, "cpu_share_percent"), "%", note=note),
         row("window.frame_period", "window: frame period, median",
             median_of(software, "frame_median_ms"), "ms", max_=period_max, min_=period_min),

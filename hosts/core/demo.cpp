@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
+#include "hosts/core/decimal.h"
 #include "hosts/core/demo_format.h"
 
 namespace host {
@@ -40,19 +39,6 @@ std::string quoted(std::string_view text) {
   }
   if (text.size() > kMaxQuoted) out += "...";
   return out + "'";
-}
-
-// Decimal integer: an optional '-', then digits, nothing else. Sets *value and returns
-// true when it fits in int64_t; *fits tells a well-formed but huge number from junk.
-bool parse_decimal(std::string_view text, int64_t* value, bool* fits) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-  if (text.empty() || ptr != end || ec == std::errc::invalid_argument) {
-    *fits = false;
-    return false;
-  }
-  *fits = ec != std::errc::result_out_of_range;
-  return true;
 }
 
 // The grammar, one physical line at a time, in the order the lines come.
@@ -124,12 +110,12 @@ class Parser {
     }
     std::string_view seconds = line.substr(kTimePrefix.size());
     if (!check_spacing(line)) return false;
-    bool fits = false;
-    if (!parse_decimal(seconds, &demo_.time_s, &fits)) {
+    Decimal read = parse_decimal(seconds, &demo_.time_s);
+    if (read == Decimal::kNotDecimal) {
       fail("not a decimal integer: " + quoted(seconds));
       return false;
     }
-    if (!fits) {
+    if (read == Decimal::kOutOfRange) {
       fail("time " + std::string(seconds) + " is out of range " +
            std::to_string(std::numeric_limits<int64_t>::min()) + ".." +
            std::to_string(std::numeric_limits<int64_t>::max()));
@@ -167,12 +153,12 @@ class Parser {
 
   bool parse_field(std::string_view field, std::string_view field_name, int64_t low, int64_t high,
                    int64_t* value) {
-    bool fits = false;
-    if (!parse_decimal(field, value, &fits)) {
+    Decimal read = parse_decimal(field, value);
+    if (read == Decimal::kNotDecimal) {
       fail("not a decimal integer: " + quoted(field));
       return false;
     }
-    if (!fits || *value < low || *value > high) {
+    if (read == Decimal::kOutOfRange || *value < low || *value > high) {
       fail(std::string(field_name) + " " + std::string(field) + " is out of range " +
            std::to_string(low) + ".." + std::to_string(high));
       return false;

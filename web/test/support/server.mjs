@@ -4,7 +4,7 @@
 // answers 404 for, as a site that lacks them would.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
-import { extname, join, normalize } from 'node:path';
+import { extname, join, normalize, resolve, sep } from 'node:path';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -24,15 +24,17 @@ async function regular_file(path) {
 }
 
 export async function start_server(folders, { hidden = [] } = {}) {
+  // Whole paths without '..' in them, so that a file's path can be told to lie inside.
+  const roots = folders.map((folder) => resolve(folder));
   const requested = [];
   const server = createServer(async (request, response) => {
     const url_path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     requested.push(url_path);
     const relative = normalize(url_path === '/' ? '/index.html' : url_path);
-    for (const folder of folders) {
-      const path = join(folder, relative);
+    for (const root of roots) {
+      const path = join(root, relative);
       if (hidden.includes(relative.slice(1))) break;
-      if (path.startsWith(folder) && (await regular_file(path))) {
+      if (path.startsWith(root + sep) && (await regular_file(path))) {
         response.setHeader('content-type', kTypes[extname(path)] ?? 'application/octet-stream');
         response.setHeader('cache-control', 'no-store');
         response.end(await readFile(path));
