@@ -79,23 +79,25 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  std::vector<host::NamedPath> files;
+  // The files the run writes; with the demo it reads, no two may be one file.
+  std::vector<host::NamedPath> outputs;
   for (const auto& [option, path] :
-       {std::pair{"--play", &options.play_path}, std::pair{"--record", &options.record_path},
-        std::pair{"--dump", &options.dump_path},
+       {std::pair{"--record", &options.record_path}, std::pair{"--dump", &options.dump_path},
         std::pair{"--screenshot", &options.screenshot_path},
         std::pair{"--gif", &options.gif_path}}) {
-    if (path->has_value()) files.push_back({option, **path});
+    if (path->has_value()) outputs.push_back({option, **path});
   }
+  std::vector<host::NamedPath> files;
+  if (options.play_path.has_value()) files.push_back({"--play", *options.play_path});
+  files.insert(files.end(), outputs.begin(), outputs.end());
   if (!host::check_distinct(files, &error)) return refuse(error);
   std::optional<host::Demo> demo;
   if (options.play_path.has_value()) {
     demo = host::load_demo(*options.play_path, &error);
     if (!demo.has_value()) return refuse(error);
   }
-  for (const std::optional<std::string>* path :
-       {&options.record_path, &options.dump_path, &options.screenshot_path, &options.gif_path}) {
-    if (path->has_value() && !host::check_writable(**path, &error)) return refuse(error);
+  for (const host::NamedPath& output : outputs) {
+    if (!host::check_writable(output.path, &error)) return refuse(error);
   }
 
   pc::Machine& machine = pc::machine();

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 
-#include "hosts/core/write_all.h"
+#include "hosts/core/decimal.h"
+#include "hosts/core/output_file.h"
 
 namespace host {
 
@@ -82,10 +83,12 @@ std::string key_list() {
 }
 
 bool parse_side(std::string_view text, int* side) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *side);
-  return !text.empty() && text[0] != '-' && text[0] != '+' && ec == std::errc() && ptr == end &&
-         *side >= 1 && *side <= kMaxWindowSide;
+  int parsed = 0;
+  if (parse_decimal(text, &parsed) != Decimal::kOk || parsed < 1 || parsed > kMaxWindowSide) {
+    return false;
+  }
+  *side = parsed;
+  return true;
 }
 
 bool parse_window(std::string_view value, int* w, int* h) {
@@ -181,7 +184,7 @@ std::optional<std::string> read_text(const std::string& path, bool* missing, std
   return text;
 }
 
-// Writes `text` to `path` through a new file beside it, renamed over the old one.
+// Writes `text` to `path` whole, making its folder first on the first start.
 bool replace_file(const std::string& path, const std::string& text, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -189,27 +192,8 @@ bool replace_file(const std::string& path, const std::string& text, std::string*
     *error = "cannot make the folder for '" + path + "': " + ec.message();
     return false;
   }
-  std::string fresh = path + ".new";
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = "cannot write '" + fresh + "': " + errno_text();
-    return false;
-  }
-  bool written = write_all(fd, text.data(), text.size());
-  std::string why = written ? "" : errno_text();
-  if (::close(fd) != 0 && written) {
-    written = false;
-    why = errno_text();
-  }
-  if (written && ::rename(fresh.c_str(), path.c_str()) != 0) {
-    written = false;
-    why = errno_text();
-  }
-  if (!written) {
-    ::unlink(fresh.c_str());
-    *error = "cannot write '" + path + "': " + why;
-  }
-  return written;
+  return write_file_whole(
+      path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ TEST(SettingsTest, TheWindowSizeSavedIsTheOneTheNextStartReads) {
   test::write_file(path, "renderer = sdl\nwindow = 5x5\nscale = oops\n");
   ASSERT_TRUE(save_window_size(path, 640, 400, &error)) << error;
   EXPECT_EQ(test::read_file(path), "renderer = sdl\nwindow = 640x400\nscale = oops\n");
-  EXPECT_FALSE(test::file_exists(path + ".new"));
+  EXPECT_EQ(test::folder_entries(home.file("brombel")), std::vector<std::string>{"brombel.conf"});
   Options options;
   std::vector<std::string> complaints;
   load_settings(path, &options, &complaints);
