@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/busy_input.h"
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 #include "hosts/window/presenter.h"
 #include "platform/host.h"
 #include "platform/machine.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/core/output_file.h"
+#include "hosts/core/files/output_file.h"
 #include "platform/refresh.h"
 
 namespace host {

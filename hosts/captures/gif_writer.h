@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/core/refresh_sink.h"
+#include "hosts/core/run/refresh_sink.h"
 #include "platform/machine.h"
 #include "platform/palette_rgb.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/core/output_file.h"
+#include "hosts/core/files/output_file.h"
 #include "platform/palette_rgb.h"
 
 namespace host {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "hosts/core/session.h"
+#include "hosts/core/run/session.h"
 #include "platform/host.h"
 
 namespace host {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/core/dump.h"
+#include "hosts/core/run/dump.h"
 #include "hosts/web/memory_files.h"
 #include "platform/machine.h"
 
@@ -28,7 +28,7 @@ EMSCRIPTEN_KEEPALIVE uint8_t* brombel_new_file(const char* path, uint32_t size) 
   return const_cast<uint8_t*>(host::find_memory_file(path)->data());
 }
 
-// The picture as the headless host's --dump writes it (hosts/core/dump.h).
+// The picture as the headless host's --dump writes it (hosts/core/run/dump.h).
 EMSCRIPTEN_KEEPALIVE const uint8_t* brombel_frame_buffer() {
   host::fill_dump(pc::machine(), g_dump);
   return g_dump.data();

@@ -3,7 +3,7 @@
 // hand over a file before the run starts, and read the machine's picture, its frame
 // count and the run's recording, which is what the page's tests look at.
 
-#include "hosts/core/demo_format.h"
+#include "hosts/core/demo/demo_format.h"
 
 namespace host {
 

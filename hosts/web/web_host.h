@@ -20,7 +20,7 @@
 
 #include "hosts/core/input/gamepad.h"
 #include "hosts/core/input/touch.h"
-#include "hosts/core/session.h"
+#include "hosts/core/run/session.h"
 #include "hosts/web/canvas_presenter.h"
 #include "hosts/web/key_translation.h"
 #include "hosts/web/pointer_capture.h"

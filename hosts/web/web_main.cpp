@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/core/demo.h"
-#include "hosts/core/demo_format.h"
-#include "hosts/core/options.h"
-#include "hosts/core/run.h"
-#include "hosts/core/session.h"
+#include "hosts/core/config/options.h"
+#include "hosts/core/demo/demo.h"
+#include "hosts/core/demo/demo_format.h"
+#include "hosts/core/run/run.h"
+#include "hosts/core/run/session.h"
 #include "hosts/web/built_in_files.h"
 #include "hosts/web/memory_files.h"
 #include "hosts/web/page.h"

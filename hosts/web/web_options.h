@@ -1,6 +1,6 @@
 #pragma once
 // The page's arguments are the program's own options, read by the one option table
-// (hosts/core/options.h); the page turns its address's parameters into them
+// (hosts/core/config/options.h); the page turns its address's parameters into them
 // (?demo=NAME&frames=N&time=S&record=1 → --play NAME --frames N --time S --record
 // page.demo). A page has no files to write and no window to size, so of the table
 // it takes only these:
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 
 namespace host {
 

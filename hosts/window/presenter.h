@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 #include "platform/machine.h"
 
 namespace host {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "hosts/captures/picture.h"
-#include "hosts/core/settings.h"
+#include "hosts/core/config/settings.h"
 
 namespace host {
 

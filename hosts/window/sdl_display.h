@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 
 namespace host {
 

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hosts/core/refresh_pacer.h"
-#include "hosts/core/signals.h"
+#include "hosts/core/run/signals.h"
 #include "hosts/window/frame_stats.h"
 #include "hosts/window/gamepad_reader.h"
 #include "hosts/window/host_clock.h"
 #include "hosts/window/key_translation.h"
 #include "hosts/window/mouse_capture.h"
 #include "hosts/window/presenter.h"
+#include "hosts/window/refresh_pacer.h"
 #include "hosts/window/screenshot_file.h"
 #include "hosts/window/sdl_display.h"
 #include "platform/machine.h"

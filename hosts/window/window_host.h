@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "hosts/core/options.h"
-#include "hosts/core/session.h"
-#include "hosts/core/settings.h"
+#include "hosts/core/config/options.h"
+#include "hosts/core/config/settings.h"
+#include "hosts/core/run/session.h"
 #include "platform/host.h"
 
 namespace host {

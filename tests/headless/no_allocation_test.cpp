@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/core/demo.h"
-#include "hosts/core/demo_recorder.h"
-#include "hosts/core/run.h"
-#include "hosts/core/session.h"
+#include "hosts/core/demo/demo.h"
+#include "hosts/core/demo/demo_recorder.h"
+#include "hosts/core/run/run.h"
+#include "hosts/core/run/session.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/core/version.h"
+#include "hosts/core/config/version.h"
 #include "tests/support/run_program.h"
 
 namespace {

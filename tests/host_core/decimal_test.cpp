@@ -1,5 +1,5 @@
 // The one reading of decimal integers: what is a number, what is too big, what is junk.
-#include "hosts/core/decimal.h"
+#include "hosts/core/config/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/core/demo.h"
+#include "hosts/core/demo/demo.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/core/demo_recorder.h"
+#include "hosts/core/demo/demo_recorder.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_files.h"
 

@@ -1,6 +1,6 @@
 // The dump's layout, which other tools and the page's tests read: the visible frame
 // buffer, then the DAC's 6-bit levels, nothing converted.
-#include "hosts/core/dump.h"
+#include "hosts/core/run/dump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The logo looked for before the run: found where the game will find it, and where it
 // is nowhere, every place it was looked for named in one line.
-#include "hosts/core/logo_check.h"
+#include "hosts/core/run/logo_check.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

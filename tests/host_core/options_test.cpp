@@ -1,4 +1,4 @@
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/core/start_time.h"
-#include "hosts/core/version.h"
+#include "hosts/core/config/version.h"
+#include "hosts/core/run/start_time.h"
 
 namespace host {
 namespace {

@@ -1,6 +1,6 @@
 // The files a run writes: whole or not at all, and checked before the run starts
 // without leaving anything behind.
-#include "hosts/core/output_file.h"
+#include "hosts/core/files/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

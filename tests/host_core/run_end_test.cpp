@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "hosts/core/run.h"
+#include "hosts/core/run/run.h"
 
 namespace host {
 namespace {

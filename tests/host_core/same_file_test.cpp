@@ -1,5 +1,5 @@
 // Two paths that name one file, however they name it, are told apart from two files.
-#include "hosts/core/same_file.h"
+#include "hosts/core/files/same_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

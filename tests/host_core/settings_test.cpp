@@ -1,6 +1,6 @@
 // The settings file: what each line may say, what a bad one gets, the file written on
 // the first start, the window's size written back, and the command line over it all.
-#include "hosts/core/settings.h"
+#include "hosts/core/config/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
 // Every signal that would end the process and can be caught asks for an orderly end
 // instead, and the end says which it was.
-#include "hosts/core/signals.h"
+#include "hosts/core/run/signals.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
-#include "hosts/core/run.h"
+#include "hosts/core/run/run.h"
 
 namespace host {
 namespace {

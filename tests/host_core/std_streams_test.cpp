@@ -1,6 +1,6 @@
 // Closed standard streams are opened on /dev/null before anything else is opened, and
 // a write to standard output that fails is known.
-#include "hosts/core/std_streams.h"
+#include "hosts/core/files/std_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

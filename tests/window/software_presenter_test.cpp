@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 #include "hosts/window/letterbox.h"
 #include "hosts/window/pixel_layout.h"
 #include "hosts/window/presenter.h"

@@ -1,4 +1,4 @@
-#include "hosts/core/refresh_pacer.h"
+#include "hosts/window/refresh_pacer.h"
 
 #include "platform/refresh.h"
 

@@ -1,4 +1,4 @@
-#include "hosts/core/signals.h"
+#include "hosts/core/run/signals.h"
 
 #include <csignal>
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "hosts/core/demo.h"
-#include "hosts/core/demo_format.h"
-#include "hosts/core/refresh_sink.h"
+#include "hosts/core/demo/demo.h"
+#include "hosts/core/demo/demo_format.h"
+#include "hosts/core/run/refresh_sink.h"
 #include "platform/machine.h"
 
 namespace host {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 
 namespace host {
 

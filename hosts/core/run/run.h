@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "hosts/core/session.h"
+#include "hosts/core/run/session.h"
 #include "platform/host.h"
 
 namespace host {

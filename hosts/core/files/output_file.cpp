@@ -1,4 +1,4 @@
-#include "hosts/core/output_file.h"
+#include "hosts/core/files/output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/core/write_all.h"
+#include "hosts/core/files/write_all.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "hosts/core/session.h"
+#include "hosts/core/run/session.h"
 
 #include <ctime>
 
-#include "hosts/core/signals.h"
+#include "hosts/core/run/signals.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // A host's refresh schedule: 70 presents a second on an absolute grid, waits
 // that end when they were asked to end.
-#include "hosts/core/refresh_pacer.h"
+#include "hosts/window/refresh_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/core/same_file.h"
+#include "hosts/core/files/same_file.h"
 
 #include <limits.h>
 #include <sys/stat.h>

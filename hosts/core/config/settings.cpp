@@ -1,4 +1,4 @@
-#include "hosts/core/settings.h"
+#include "hosts/core/config/settings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <optional>
 #include <span>
 
-#include "hosts/core/decimal.h"
-#include "hosts/core/output_file.h"
+#include "hosts/core/config/decimal.h"
+#include "hosts/core/files/output_file.h"
 
 namespace host {
 

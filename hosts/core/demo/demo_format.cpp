@@ -1,4 +1,4 @@
-#include "hosts/core/demo_format.h"
+#include "hosts/core/demo/demo_format.h"
 
 #include <charconv>
 

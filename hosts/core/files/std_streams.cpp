@@ -1,4 +1,4 @@
-#include "hosts/core/std_streams.h"
+#include "hosts/core/files/std_streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hosts/core/write_all.h"
+#include "hosts/core/files/write_all.h"
 
 namespace host {
 

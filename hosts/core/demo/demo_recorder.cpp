@@ -1,4 +1,4 @@
-#include "hosts/core/demo_recorder.h"
+#include "hosts/core/demo/demo_recorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hosts/core/write_all.h"
+#include "hosts/core/files/write_all.h"
 
 namespace host {
 

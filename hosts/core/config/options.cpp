@@ -1,13 +1,13 @@
-#include "hosts/core/options.h"
+#include "hosts/core/config/options.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 #include <vector>
 
-#include "hosts/core/decimal.h"
-#include "hosts/core/start_time.h"
-#include "hosts/core/version.h"
+#include "hosts/core/config/decimal.h"
+#include "hosts/core/config/version.h"
+#include "hosts/core/run/start_time.h"
 
 namespace host {
 

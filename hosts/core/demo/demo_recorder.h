@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/core/demo_format.h"
+#include "hosts/core/demo/demo_format.h"
 
 namespace host {
 

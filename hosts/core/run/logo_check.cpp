@@ -1,4 +1,4 @@
-#include "hosts/core/logo_check.h"
+#include "hosts/core/run/logo_check.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "hosts/core/dump.h"
+#include "hosts/core/run/dump.h"
 
 #include <algorithm>
 #include <array>
 
-#include "hosts/core/output_file.h"
+#include "hosts/core/files/output_file.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "hosts/core/data_dirs.h"
+#include "hosts/core/run/data_dirs.h"
 
 #include <unistd.h>
 

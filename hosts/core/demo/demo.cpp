@@ -1,4 +1,4 @@
-#include "hosts/core/demo.h"
+#include "hosts/core/demo/demo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <limits>
 
-#include "hosts/core/decimal.h"
-#include "hosts/core/demo_format.h"
+#include "hosts/core/config/decimal.h"
+#include "hosts/core/demo/demo_format.h"
 
 namespace host {
 

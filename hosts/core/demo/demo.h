@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/core/demo_format.h"
+#include "hosts/core/demo/demo_format.h"
 #include "platform/run_context.h"
 
 namespace host {

@@ -1,6 +1,6 @@
-#include "hosts/core/run.h"
+#include "hosts/core/run/run.h"
 
-#include "hosts/core/signals.h"
+#include "hosts/core/run/signals.h"
 #include "src/MAIN.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "hosts/core/write_all.h"
+#include "hosts/core/files/write_all.h"
 
 #include <unistd.h>
 
