@@ -53,5 +53,6 @@ web-test: deps-web-test web
 	cmake --build --preset web-native -j $(JOBS)
 	cd web/test && npm ci --no-audit --no-fund
 	cd web/test && BROMBEL_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
+	    BROMBEL_UNSTAMPED_DIR=$(CURDIR)/$(WEB_BUILD_DIR)/hosts/web/unstamped \
 	    BROMBEL_NATIVE=$(CURDIR)/$(WEB_NATIVE_DIR)/hosts/brombel \
 	    node --test --test-concurrency=1 *.test.mjs
