@@ -39,4 +39,13 @@ void CanvasPresenter::present(const pc::Machine& machine) {
   put_canvas_pixels(pixels_.data(), pc::kScreenWidth, pc::kScreenHeight);
 }
 
+void CanvasPresenter::present_last_graphics(const pc::Machine& machine) {
+  pc::PictureView shown = pc::shown_picture(machine);
+  const pc::RgbPalette colours = pc::to_rgb(shown.palette);
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    pixels_[i] = pc::pack_pixel(colours[shown.pixels[i]], kCanvasLayout);
+  }
+  put_canvas_pixels(pixels_.data(), pc::kScreenWidth, pc::kScreenHeight);
+}
+
 }  // namespace host

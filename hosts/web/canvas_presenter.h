@@ -14,6 +14,9 @@ namespace host {
 class CanvasPresenter {
  public:
   void present(const pc::Machine& machine);
+  // The last picture of mode 13h, in the colours it was shown in, once the BIOS has
+  // left that mode: what the player last saw before the credits.
+  void present_last_graphics(const pc::Machine& machine);
 
  private:
   pc::PaletteRgb colours_;

@@ -75,6 +75,11 @@ void WebHost::idle_until_us(pc::Machine& machine, uint64_t until_us) {
 
 void WebHost::mode_changed(pc::Machine& machine) {
   machine_ = &machine;
+  // The frame the game drew last (the Esc frame) went by between two of the browser's
+  // frames: the canvas gets it before the console takes the screen.
+  if (machine.video_mode != pc::kModeGraphics && machine.last_graphics.has_value()) {
+    presenter_.present_last_graphics(machine);
+  }
   page::show_video_mode(machine.video_mode);
   if (machine.video_mode != pc::kModeGraphics) page::release_pointer();
 }

@@ -180,6 +180,7 @@ describe('a game played on the page', () => {
     const text = demo_text(time_s, recording);
     await check_same_as_headless('recorded', text, recording.length - 1, recording.length);
   });
+
 });
 
 describe('a demo played on the page', () => {
@@ -203,6 +204,28 @@ describe('a demo played on the page', () => {
 
   test('played to its end, matches the headless host', async () => {
     await check_same_as_headless('synthetic', kText, null, kFrames.length);
+  });
+
+  test('ended by its Esc, the canvas keeps the Esc frame, as the headless dump does',
+       async () => {
+    // A browser that draws seldom (a busy machine): the game's last frame comes and
+    // goes between two of the browser's, and the credits follow at once.
+    const seldom = () => {
+      const draw = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => setTimeout(() => draw(callback), 250);
+    };
+    const ended = [...kFrames.slice(0, 60), { key: 27, dx: 5, dy: 2, buttons: 1 }];
+    const text = demo_text(1734856800, ended);
+    await writeFile(join(fixtures, 'esc.demo'), text);
+    const { page, errors } = await open_page('?demo=esc.demo', [seldom]);
+    try {
+      await wait_for_state(page, 'over', 60000);
+      const dump = await headless_dump(fixtures, 'esc', text, ended.length);
+      assert.equal(first_difference(await canvas_pixels(page), dump_to_pixels(dump)), -1);
+      assert.deepEqual(errors, []);
+    } finally {
+      await page.close();
+    }
   });
 
   test('a bad demo is refused with the parser\'s message', async () => {
