@@ -98,7 +98,9 @@ class WebHost final : public pc::Host {
   bool hovering_ = false;       // no lock: the mouse is the PC's over the canvas
   bool lock_available_ = true;  // the browser has pointer lock
   bool over_canvas_ = false;
-  bool escape_offered_ = false;  // the browser took an Esc to end the lock: the next ends
+  // Esc reaches the game without the lock: before the first click (as the hint
+  // says), and after the browser took an Esc to end the lock.
+  bool escape_offered_ = true;
   uint64_t presented_frame_ = ~uint64_t{0};
   uint32_t presented_colours_ = 0;
 };

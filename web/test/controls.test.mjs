@@ -82,15 +82,17 @@ describe('the browser keeps its own keys', () => {
     });
   }
 
-  test('Esc before the first click is the browser\'s, and the game goes on', async () => {
-    const { page } = await open_page('', [note_prevented_keys]);
+  test('Esc before the first click ends the game, as the hint says', async () => {
+    const { page, errors } = await open_page('?record=1', [note_prevented_keys]);
     try {
       await wait_for_state(page, 'ready');
+      assert.match(await page.textContent('#message'), /Esc ends the game/);
       await page.keyboard.press('Escape');
-      await wait_for_frames(page, (await frames(page)) + 20);
-      assert.equal(await page.getAttribute('body', 'data-state'), 'ready');
+      await wait_for_state(page, 'over');
+      assert.equal((await recording(page)).at(-1).key, kEsc);
       assert.deepEqual(await page.evaluate(() => window.brombelKeys),
-          [{ key: 'Escape', prevented: false }]);
+          [{ key: 'Escape', prevented: true }]);
+      assert.deepEqual(errors, []);
     } finally {
       await page.close();
     }
@@ -175,14 +177,72 @@ describe('a touch screen', () => {
     }, 'one press, held and let go');
   });
 
+  test('a tap on D while another finger steers is not lost', async () => {
+    const box = await canvas_box();
+    const d = await page.locator('#key-d').boundingBox();
+    const at_d = [d.x + d.width / 2, d.y + d.height / 2, 4];
+    const ds = async () => (await recording(page)).filter((f) => f.key === kLowerD).length;
+    const before = await ds();
+    const steer = [box.x + 50, box.y + 60, 3];
+    await touch('touchStart', [steer]);
+    await touch('touchMove', [[steer[0] + 30, steer[1], 3]]);
+    await touch('touchStart', [[steer[0] + 30, steer[1], 3], at_d]);
+    await touch('touchEnd', [[steer[0] + 30, steer[1], 3]]);
+    await touch('touchMove', [[steer[0] + 60, steer[1], 3]]);
+    await touch('touchEnd', []);
+    await poll(async () => (await ds()) === before + 1, 'one d from the second finger');
+  });
+
+  test('every button is at least 48 CSS px each way', async () => {
+    for (const id of ['key-d', 'key-esc', 'fullscreen']) {
+      const button = await page.locator(`#${id}`).boundingBox();
+      if (button === null) continue;  // not on this page (no full screen here)
+      assert.ok(button.width >= 48 && button.height >= 48, `#${id}: ${JSON.stringify(button)}`);
+    }
+  });
+
+  test('a two-finger spread zooms nothing while the game runs, not even on the hint',
+       async () => {
+    for (const id of ['message', 'screen']) {
+      const target = await page.locator(`#${id}`).boundingBox();
+      const [x, y] = [target.x + target.width / 2, target.y + target.height / 2];
+      // Two fingers side by side, moving apart until they are six times as far.
+      const fingers = (apart) => [[x - apart, y, 5], [x + apart, y, 6]];
+      await touch('touchStart', fingers(30));
+      for (let apart = 40; apart <= 180; apart += 10) await touch('touchMove', fingers(apart));
+      await touch('touchEnd', []);
+      await page.evaluate(() => new Promise((resolve) =>
+          requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.equal(await page.evaluate(() => visualViewport.scale), 1, `a spread on #${id}`);
+    }
+  });
+
   test('the D button toggles the stars\' jitter and the Esc button ends the game',
        async () => {
+    const ds = async () => (await recording(page)).filter((f) => f.key === kLowerD).length;
+    const before = await ds();
     await page.locator('#key-d').tap();
-    await poll(async () => (await recording(page)).some((f) => f.key === kLowerD), 'a d');
+    await poll(async () => (await ds()) === before + 1, 'a d');
     await page.locator('#key-esc').tap();
     await wait_for_state(page, 'over');
     assert.equal((await recording(page)).at(-1).key, kEsc);
     assert.deepEqual(errors, []);
+  });
+
+  test('after the game, D and Esc are gone and the credits are readable', async () => {
+    for (const id of ['key-d', 'key-esc']) assert.ok(!(await page.isVisible(`#${id}`)), id);
+    const look = await page.evaluate(() => {
+      const shown = document.getElementById('console');
+      const box = shown.getBoundingClientRect();
+      const range = document.createRange();
+      range.selectNodeContents(shown);
+      const text = range.getBoundingClientRect();
+      return { size: parseFloat(getComputedStyle(shown).fontSize), box: [box.left, box.right],
+               text: [text.left, text.right] };
+    });
+    assert.ok(look.size >= 12, `the credits are ${look.size} px`);
+    assert.ok(look.text[0] >= look.box[0] - 0.5 && look.text[1] <= look.box[1] + 0.5,
+              `the credits fit the screen: ${JSON.stringify(look)}`);
   });
 });
 
@@ -234,6 +294,19 @@ describe('a gamepad', () => {
       const played = await recording(page);
       assert.equal(played.filter((f) => f.key === kLowerD).length, 1, 'one d for one press');
       assert.equal(played.at(-1).key, kEsc, 'Start ends the game as Esc does');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'again',
+                   'the focus is on Play again');
+
+      // The Start that ended the game, still held, starts nothing; a fresh A does. (The
+      // page reads the pad once a frame: two frames and it has read it.)
+      const two_frames = () => page.evaluate(() => new Promise((resolve) =>
+          requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      await two_frames();
+      assert.equal(await page.getAttribute('body', 'data-state'), 'over');
+      await set_pad(page);
+      await two_frames();
+      await set_pad(page, { pressed: [kA] });
+      await wait_for_state(page, 'ready');
       assert.deepEqual(errors, []);
     } finally {
       await page.close();

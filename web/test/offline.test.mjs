@@ -2,8 +2,10 @@
 // installable web app, and when it cannot start it says why.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { launch_browser } from './support/browser.mjs';
@@ -11,6 +13,7 @@ import { frames, open_page_in, wait_for_frames, wait_for_state } from './support
 import { start_server } from './support/server.mjs';
 
 const run = promisify(execFile);
+const kNodeModules = fileURLToPath(new URL('node_modules', import.meta.url));
 const kSiteDir = process.env.BROMBEL_SITE_DIR;
 if (!kSiteDir) throw new Error('BROMBEL_SITE_DIR names no built page (make web-test does)');
 
@@ -80,6 +83,39 @@ describe('an installable web app', () => {
       }
     });
   });
+});
+
+describe('accessible', () => {
+  const kAxe = readFile(join(kNodeModules, 'axe-core', 'axe.min.js'), 'utf8');
+
+  // Every rule axe-core has, at every impact.
+  async function violations(page) {
+    await page.evaluate(await kAxe);
+    const result = await page.evaluate(() => axe.run(document, { resultTypes: ['violations'] }));
+    return result.violations.map((v) => `${v.id} (${v.impact}): ` +
+                                        v.nodes.map((node) => node.target.join(' ')).join(', '));
+  }
+
+  for (const touch of [false, true]) {
+    test(`${touch ? 'on a phone' : 'with a mouse'}: no violation while playing or after`,
+         async () => {
+      const device = touch ? await launch_browser({ touch }) : browser;
+      const server = await start_server([kSiteDir]);
+      const page = await device.context.newPage();
+      try {
+        await page.goto(`${server.origin}/`);
+        await wait_for_state(page, 'ready');
+        assert.deepEqual(await violations(page), []);
+        await page.keyboard.press('Escape');
+        await wait_for_state(page, 'over');
+        assert.deepEqual(await violations(page), []);
+      } finally {
+        await page.close();
+        await server.close();
+        if (touch) await device.close();
+      }
+    });
+  }
 });
 
 describe('the page as the site serves it', () => {
