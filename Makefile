@@ -6,30 +6,39 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Where make run keeps its build's output, shown only when the build fails.
 RUN_LOG := build/$(PRESET)-run.log
 
-.PHONY: run test test-sanitize build plain-release deps deps-test deps-format clean format format-check
+# cmake's configure step says only what is wrong (and its summary); make ... CMAKE_LOG=STATUS
+# shows every package it looked for.
+CMAKE_LOG ?= NOTICE
+
+.PHONY: run run-build test test-sanitize build plain-release deps deps-test deps-format clean format format-check
+
+# The game, started with ARGS (make run ARGS="--scale 4"). ./dev run builds with
+# run-build and then starts the game itself, so that it ends with the game's own
+# exit status and without make's report of it.
+run: run-build
+	./$(BUILD_DIR)/hosts/brombel $(ARGS)
 
 # Only the game, and quietly: the build's output is kept and shown only if it fails.
-run: deps
+run-build: deps
 	@mkdir -p build
 	@echo "Building brombel ($(PRESET))"
 	@{ cmake --preset $(PRESET) && \
 	   cmake --build --preset $(PRESET) -j $(JOBS) --target brombel; } > $(RUN_LOG) 2>&1 || \
 	 { cat $(RUN_LOG) >&2; echo "make run: the build failed (output above, also in $(RUN_LOG))" >&2; \
 	   exit 1; }
-	./$(BUILD_DIR)/hosts/brombel $(ARGS)
 
 test: deps-test
-	cmake --preset $(PRESET)
+	cmake --preset $(PRESET) --log-level=$(CMAKE_LOG)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
 
 test-sanitize: deps-test
-	cmake --preset sanitize
+	cmake --preset sanitize --log-level=$(CMAKE_LOG)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
 build: deps
-	cmake --preset $(PRESET)
+	cmake --preset $(PRESET) --log-level=$(CMAKE_LOG)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 # What a packager types first (no preset), but with warnings as errors: Release's -O3

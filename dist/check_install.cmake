@@ -1,9 +1,9 @@
 # cmake -DBUILD_DIR=build -DSCRATCH=folder -DLOGO=rawfiler/brombel.raw
 #       [-DREADELF=readelf] -P check_install.cmake
 # Installs the build into SCRATCH/prefix, checks that every file is where a desktop
-# and a packager look for it (and, given READELF, that the program lost its symbols),
-# then runs the installed program from an empty folder and checks that it drew the
-# logo it found beside itself.
+# and a packager look for it (and, given READELF, that the program lost its symbols and
+# the compiler's .comment), then runs the installed program from an empty folder and
+# checks that it drew the logo it found beside itself.
 cmake_policy(VERSION 3.25)
 set(prefix ${SCRATCH}/prefix)
 file(REMOVE_RECURSE ${SCRATCH})
@@ -37,9 +37,14 @@ endif()
 if(READELF)
   execute_process(COMMAND ${READELF} --section-headers ${prefix}/bin/brombel
                   OUTPUT_VARIABLE sections RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 OR sections MATCHES "\\.symtab")
-    message(FATAL_ERROR "the installed program is not stripped")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "readelf ${prefix}/bin/brombel: exit status ${status}")
   endif()
+  foreach(section .symtab .comment)
+    if(sections MATCHES " \\${section} ")
+      message(FATAL_ERROR "the installed program keeps its ${section} section")
+    endif()
+  endforeach()
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${LOGO}
                         ${prefix}/share/brombel/rawfiler/brombel.raw RESULT_VARIABLE status)

@@ -1,6 +1,7 @@
 # Run by cpack (CPACK_PRE_BUILD_SCRIPTS) in the staged package, before it is packed:
 # the papers Debian wants of every package in its doc folder, made from ours.
-#   copyright      in the machine-readable form, from LICENSE
+#   copyright      in the machine-readable form, from LICENSE, which it stands in for:
+#                  Debian wants a package's licence in that file alone
 #   changelog.gz   in the form dpkg-parsechangelog reads, from CHANGELOG.md: each
 #                  release an entry, each of its lines an item
 cmake_policy(VERSION 3.25)
@@ -42,6 +43,7 @@ Files: *
 Copyright: ${copyright_line}
 License: Expat
 ${licence_text}")
+file(REMOVE "${doc_dir}/LICENSE")
 
 # changelog: Debian dates carry the weekday (Sakamoto's rule gives it, 0 = Sunday),
 # and each entry must be later than the one below it: releases of one day are put a

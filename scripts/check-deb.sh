@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian package on a fresh Debian and plays it there, as a player would:
 #   scripts/check-deb.sh build/deb/brombel_VERSION_amd64.deb      (make check-deb)
-# First lintian's verdict on the package (an error fails the check). Then a minimal
+# First lintian's verdict on the package (any tag at all, pedantic ones included, fails
+# the check) and its Homepage field. Then a minimal
 # Debian (debootstrap --variant=minbase; BROMBEL_DEB_SUITE, default bookworm) in a
 # scratch folder, where apt installs the package and what it depends on; from an empty
 # folder of a player's (a login shell, whose PATH has /usr/games), `brombel --version`
@@ -30,8 +31,16 @@ started=$(date +%s)
 say() { echo "check-deb [$(($(date +%s) - started)) s]: $*"; }
 fail() { echo "check-deb: FAILED: $*" >&2; exit 1; }
 
-say "lintian $deb"
-lintian --fail-on error --display-info "$deb" || fail "lintian found errors"
+say "lintian --pedantic $deb"
+# Every tag counts, down to the pedantic and experimental ones: a package of our own
+# has no reason to draw any.
+lintian --pedantic --display-info --display-experimental \
+  --fail-on error,warning,info,pedantic,experimental "$deb" || fail "lintian's tags above"
+homepage=$(dpkg-deb --field "$deb" Homepage)
+case $homepage in
+  https://?*) ;;
+  *) fail "the package's Homepage is '$homepage', not an https:// address" ;;
+esac
 
 root=$(mktemp -d /tmp/brombel-deb-root.XXXXXX)
 chmod 755 "$root"  # it is /, which the player and apt's own user must get through
@@ -61,7 +70,7 @@ quietly in_debian env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-ins
 for file in /usr/games/brombel /usr/share/applications/brombel.desktop /usr/share/man/man6/brombel.6.gz \
   /usr/share/metainfo/io.github.brombel.Brombel.metainfo.xml \
   /usr/share/icons/hicolor/256x256/apps/brombel.png /usr/share/brombel/rawfiler/brombel.raw \
-  /usr/share/doc/brombel/LICENSE; do
+  /usr/share/doc/brombel/copyright /usr/share/doc/brombel/changelog.gz; do
   [ -f "$root$file" ] || fail "the package installs no $file"
 done
 

@@ -15,6 +15,7 @@
 #   scripts/install-deps.sh format   clang-format (make format, make format-check)
 #   scripts/install-deps.sh deb      the build, dpkg-dev and file, for the Debian package (make deb)
 #   scripts/install-deps.sh check-deb  debootstrap and lintian (make check-deb)
+# It says in a line what it installs; what apt-get says goes to build/install-deps.log.
 set -eu
 
 make_packages="make"
@@ -51,8 +52,10 @@ if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>
   exit 1
 fi
 
+# Each package once, though several lists name it.
 missing=""
 for package in $wanted; do
+  case " $missing " in *" $package "*) continue ;; esac
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   case "$status" in
     *"install ok installed"*) ;;
@@ -61,8 +64,10 @@ for package in $wanted; do
 done
 [ -z "$missing" ] && exit 0
 
+# env when root, so that both put the setting before apt-get alike: sudo resets the
+# environment, and would drop a DEBIAN_FRONTEND set before it.
 if [ "$(id -u)" -eq 0 ]; then
-  as_root=""
+  as_root="env"
 elif command -v sudo >/dev/null 2>&1; then
   as_root="sudo"
 else
@@ -71,6 +76,31 @@ else
   exit 1
 fi
 
-echo "Installing:$missing"
-$as_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing
+# apt's and dpkg's thousand lines go to a log; the terminal gets a line a step, and
+# the log's end when a step fails.
+log_dir="$(cd "$(dirname "$0")/.." && pwd)/build"
+mkdir -p "$log_dir"
+log="$log_dir/install-deps.log"
+echo "# scripts/install-deps.sh ${1:-build}, $(date)" >> "$log"
+step() {
+  what=$1
+  shift
+  printf '%s ... ' "$what"
+  echo "\$ $*" >> "$log"
+  if "$@" >> "$log" 2>&1 < /dev/null; then
+    echo done
+  else
+    echo failed
+    echo "The end of $log:" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+}
+# DPkg::Lock::Timeout: waits for an apt already running (an update in the background)
+# rather than failing at once.
+apt="apt-get -o DPkg::Lock::Timeout=600"
+# sudo's password first, on a line of its own.
+[ "$as_root" = env ] || sudo -v
+step "Updating the package lists" $as_root DEBIAN_FRONTEND=noninteractive $apt update
+step "Installing$missing" $as_root DEBIAN_FRONTEND=noninteractive $apt install -y \
+  --no-install-recommends $missing
