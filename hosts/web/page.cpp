@@ -14,6 +14,14 @@ EM_JS(void, set_page_state, (const char* state), {
   if (Module['onBrombelState']) Module['onBrombelState'](name);
 });
 
+EM_JS(void, set_page_hints, (const char* mouse, const char* touch, const char* gamepad), {
+  Module['brombelHints'] = {
+    mouse : UTF8ToString(mouse),
+    touch : UTF8ToString(touch),
+    gamepad : UTF8ToString(gamepad)
+  };
+});
+
 EM_JS(void, set_page_mode, (int graphics),
       { document.body.setAttribute('data-mode', graphics ? 'graphics' : 'text'); });
 
@@ -45,6 +53,10 @@ EM_ASYNC_JS(void, never_resume, (), { await new Promise(function(){}); });
 }  // namespace
 
 void set_state(const char* state) { set_page_state(state); }
+
+void show_hints(const std::string& mouse, const std::string& touch, const std::string& gamepad) {
+  set_page_hints(mouse.c_str(), touch.c_str(), gamepad.c_str());
+}
 
 void show_video_mode(uint8_t mode) { set_page_mode(mode == pc::kModeGraphics ? 1 : 0); }
 

@@ -4,6 +4,7 @@
 // messages, the text console in place of the canvas, the "Play again" button.
 
 #include <cstdint>
+#include <string>
 
 namespace host::page {
 
@@ -18,8 +19,13 @@ namespace host::page {
 //   "over"         the game ended by itself (Esc), the credits are on the console
 //   "stopped"      the frame budget or the demo being played ran out
 //   "break"        Ctrl+C or Ctrl+Break ended the game, as under DOS
-//   "refused"      the page's arguments were bad; nothing ran
+//   "refused"      the page's address was bad; nothing ran
 void set_state(const char* state);
+
+// What the page's hint says for each input the player may use (the controls table's,
+// hosts/core/config/controls.h): the page shows one of the first two, the third beside
+// it while a gamepad is there.
+void show_hints(const std::string& mouse, const std::string& touch, const std::string& gamepad);
 
 // The BIOS switched modes: the canvas shows mode 13h, the text console mode 3.
 void show_video_mode(uint8_t mode);

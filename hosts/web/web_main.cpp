@@ -1,4 +1,4 @@
-// The brombel page's program: reads the page's arguments, builds the PC and the web
+// The brombel page's program: reads the page's address, builds the PC and the web
 // host to put it on, and runs the game until Esc (or until the page stops it); then,
 // as often as the player asks, again.
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/core/config/controls.h"
 #include "hosts/core/config/options.h"
 #include "hosts/core/demo/demo.h"
 #include "hosts/core/demo/demo_format.h"
@@ -68,11 +69,13 @@ void play_game(const host::Options& options, const host::Demo* playback, bool fi
 
 int main(int argc, char** argv) {
   host::add_built_in_files();
-  host::ParsedOptions parsed = host::parse_options(argc, argv);
+  host::page::show_hints(host::page_hint(host::PageInput::kMouse),
+                         host::page_hint(host::PageInput::kTouch),
+                         host::page_hint(host::PageInput::kGamepad));
+  host::ParsedOptions parsed = host::page_options(argc, argv);
   if (!parsed.options.has_value()) return refuse(parsed.error);
   const host::Options& options = *parsed.options;
   std::string error;
-  if (!host::check_page_options(options, &error)) return refuse(error);
 
   std::optional<host::Demo> demo;
   if (options.play_path.has_value()) {

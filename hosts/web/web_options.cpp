@@ -1,17 +1,57 @@
 #include "hosts/web/web_options.h"
 
+#include <string>
+#include <string_view>
+
+#include "hosts/core/config/option_table.h"
+
 namespace host {
 
-bool check_page_options(const Options& options, std::string* error) {
-  const char* refused = options.headless                      ? "--headless"
-                        : options.dump_path.has_value()       ? "--dump"
-                        : options.screenshot_path.has_value() ? "--screenshot"
-                        : options.gif_path.has_value()        ? "--gif"
-                        : options.help                        ? "--help"
-                                                              : nullptr;
-  if (refused == nullptr) return true;
-  *error = std::string(refused) + " is not for the page; run brombel for it";
-  return false;
+namespace {
+
+// An address can hold any byte (%0A, %1B): a message stays one line of plain text.
+ParsedOptions refuse(std::string message) {
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return ParsedOptions{std::nullopt, std::move(message)};
+}
+
+std::string what_the_page_takes() { return "the page takes " + option_names(kFromPage); }
+
+}  // namespace
+
+ParsedOptions page_options(int argc, const char* const* argv) {
+  if (argc % 2 == 0) return refuse("the page handed over a parameter without its value");
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string_view value = argv[i + 1];
+    const OptionRow* row = find_page_parameter(name);
+    if (row == nullptr) {
+      if (find_option_row(name) != nullptr) {
+        return refuse("the address asks for '" + name + "', an option of the brombel program " +
+                      "that the page does not take (" + what_the_page_takes() + ")");
+      }
+      return refuse("the address asks for '" + name + "', which the page does not know (" +
+                    what_the_page_takes() + ")");
+    }
+    std::string_view option_value = value;
+    if (!row->page_switch_value.empty()) {
+      if (value != "1") {
+        return refuse(name + ": expected 1, found '" + std::string(value) + "'");
+      }
+      option_value = row->page_switch_value;
+    }
+    std::string error;
+    if (!set_option(row->name, option_value, &options, &error)) {
+      // The option table's messages name "--frames"; the address says "frames".
+      const std::string label = "--" + std::string(row->name);
+      if (error.starts_with(label)) error.replace(0, label.size(), name);
+      return refuse(error);
+    }
+  }
+  return ParsedOptions{options, ""};
 }
 
 }  // namespace host

@@ -1,21 +1,20 @@
 #pragma once
-// The page's arguments are the program's own options, read by the one option table
-// (hosts/core/config/options.h); the page turns its address's parameters into them
-// (?demo=NAME&frames=N&time=S&record=1 → --play NAME --frames N --time S --record
-// page.demo). A page has no files to write and no window to size, so of the table
-// it takes only these:
-//   --play FILE     take every frame's input from a demo file (one the page handed over)
-//   --frames N      stop the run at the key test of frame N + 1
-//   --time SECONDS  the calendar time the clock reports at switch-on
-//   --record NAME   keep this run's input as a demo, in memory, for the page to take
-
-#include <string>
+// The page's address as the program's options. The page hands its module the
+// address's parameters as they come, each NAME and VALUE in turn (web/index.html); each
+// must be one the option table marks kFromPage (hosts/core/config/option_table.h), and
+// becomes that option, read with exactly the command line's checks. Today these:
+//   demo=FILE      --play FILE: a demo file beside the page, which the page fetched
+//   frames=N       --frames N: stop the run at the key test of frame N + 1
+//   time=SECONDS   --time SECONDS: the calendar time the clock reports at switch-on
+//   record=1       --record page.demo: the run's input kept in memory for the page
+// Anything else is refused, one line naming it: a page has no files to write and no
+// window to size, and a parameter it does not know is a mistyped address.
 
 #include "hosts/core/config/options.h"
 
 namespace host {
 
-// False, with *error set to one line, when `options` asks for what a page cannot do.
-bool check_page_options(const Options& options, std::string* error);
+// argv[1..] are NAME, VALUE, NAME, VALUE...; a parameter given twice keeps its last value.
+ParsedOptions page_options(int argc, const char* const* argv);
 
 }  // namespace host

@@ -459,4 +459,32 @@ describe('the page ends and refuses as DOS and the browser would', () => {
       await page.close();
     }
   });
+
+  // The page takes the parameters its option table marks and no others: one the page
+  // does not know, or an option of the program that a page cannot do, is refused in one
+  // line that names it, on the page and in the console.
+  const kRefusedAddresses = [
+    ['?foo=1', 'foo', "'foo', which the page does not know"],
+    ['?dump=x', 'dump',
+     "'dump', an option of the brombel program that the page does not take"],
+    ['?frames=10&frame=20', 'frame', "'frame', which the page does not know"],
+    ['?record=yes', 'record', "record: expected 1, found 'yes'"],
+  ];
+  for (const [query, name, why] of kRefusedAddresses) {
+    test(`${query} is refused with a line naming ${name}`, async () => {
+      const { page, console_lines } = await open_page(query);
+      try {
+        await wait_for_state(page, 'refused');
+        const shown = await page.textContent('#message');
+        assert.ok(shown.startsWith('The game could not start with this address: '), shown);
+        assert.ok(shown.includes(why), shown);
+        const said = console_lines.filter((l) => l.startsWith('brombel: '));
+        assert.equal(said.length, 1, console_lines.join('\n'));
+        assert.ok(said[0].includes(why) && !said[0].includes('\n'), said[0]);
+        assert.equal(await page.evaluate(() => Module._brombel_frames()), 0, 'nothing ran');
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });

@@ -5,73 +5,30 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/core/config/controls.h"
 #include "hosts/core/config/decimal.h"
+#include "hosts/core/config/option_table.h"
 #include "hosts/core/config/version.h"
-#include "hosts/core/run/start_time.h"
 
 namespace host {
 
 namespace {
 
-enum class Id {
-  kHelp,
-  kVersion,
-  kHeadless,
-  kPlay,
-  kRecord,
-  kTime,
-  kFrames,
-  kDump,
-  kScreenshot,
-  kGif,
-  kScreenshotDir,
-  kScale,
-  kFullscreen,
-  kWindowed,
-  kSquarePixels,
-  kRenderer,
-  kSensitivity,
-  kFrameStats,
-};
+const OptionRow* find_option(std::string_view name) {
+  const OptionRow* row = find_option_row(name);
+  return row != nullptr && (row->sources & kFromCommandLine) != 0 ? row : nullptr;
+}
 
-struct OptionInfo {
-  std::string_view name;   // without the leading dashes
-  std::string_view value;  // what the value is, for messages and the usage; empty for a flag
-  std::string_view description;
-  Id id;
-};
+std::string option_label(const OptionRow& row) { return "--" + std::string(row.name); }
 
-constexpr OptionInfo kOptions[] = {
-    {"help", "", "show this text and exit (also -h)", Id::kHelp},
-    {"version", "", "show the version and exit", Id::kVersion},
-    {"headless", "", "run without a window; needs --play or --frames", Id::kHeadless},
-    {"play", "FILE", "play the demo FILE instead of live input", Id::kPlay},
-    {"record", "FILE", "record this run's input as a demo to FILE", Id::kRecord},
-    {"time", "SECONDS", "the clock at switch-on, in seconds since 1970", Id::kTime},
-    {"frames", "N", "end the run after N frames", Id::kFrames},
-    {"dump", "FILE", "write the frame buffer and palette at the end", Id::kDump},
-    {"screenshot", "FILE", "write a PNG of the picture at the end", Id::kScreenshot},
-    {"gif", "FILE", "write an animated GIF of the run (35 fps)", Id::kGif},
-    {"screenshot-dir", "DIR", "where F12 saves screenshots (~/Pictures/Brombel)",
-     Id::kScreenshotDir},
-    {"scale", "N", "window size in multiples of 320x240, 1..16 (3)", Id::kScale},
-    {"fullscreen", "", "start in fullscreen", Id::kFullscreen},
-    {"windowed", "", "start in a window, whatever the settings say", Id::kWindowed},
-    {"square-pixels", "", "show 320x200 with square pixels instead of 4:3", Id::kSquarePixels},
-    {"renderer", "software|sdl", "how the window draws (default software)", Id::kRenderer},
-    {"sensitivity", "PERCENT", "mouse speed: mickeys per 100 counts, 1..1000 (100)",
-     Id::kSensitivity},
-    {"frame-stats", "", "print the window's frame timing and start-up", Id::kFrameStats},
-};
-
-const OptionInfo* find_option(std::string_view name) {
-  for (const OptionInfo& info : kOptions) {
-    if (info.name == name) return &info;
+const OptionRow* find_alias(std::string_view arg) {
+  for (const OptionRow& row : option_table()) {
+    if (!row.alias.empty() && row.alias == arg && (row.sources & kFromCommandLine) != 0) {
+      return &row;
+    }
   }
   return nullptr;
 }
-
-std::string option_label(const OptionInfo& info) { return "--" + std::string(info.name); }
 
 // Optimal string alignment distance: each insertion, deletion, substitution or swap of
 // two neighbours costs one, the slips a typing hand makes.
@@ -102,15 +59,16 @@ std::string did_you_mean(std::string_view typed) {
   std::string lowered(typed);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                  [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-  const OptionInfo* nearest = nullptr;
+  const OptionRow* nearest = nullptr;
   size_t nearest_distance = std::numeric_limits<size_t>::max();
-  for (const OptionInfo& info : kOptions) {
-    size_t distance = typing_distance(lowered, info.name);
-    bool shortened = lowered.size() >= kShortestPrefix && info.name.starts_with(lowered);
-    bool lengthened = lowered.starts_with(info.name);
-    bool near = distance <= std::max<size_t>(1, info.name.size() / 3);
+  for (const OptionRow& row : option_table()) {
+    if ((row.sources & kFromCommandLine) == 0) continue;
+    size_t distance = typing_distance(lowered, row.name);
+    bool shortened = lowered.size() >= kShortestPrefix && row.name.starts_with(lowered);
+    bool lengthened = lowered.starts_with(row.name);
+    bool near = distance <= std::max<size_t>(1, row.name.size() / 3);
     if ((near || shortened || lengthened) && distance < nearest_distance) {
-      nearest = &info;
+      nearest = &row;
       nearest_distance = distance;
     }
   }
@@ -122,16 +80,16 @@ std::string did_you_mean(std::string_view typed) {
 // and no sign, space or junk beyond that. Out-of-range values, including ones too large
 // for T, are refused against [low, high].
 template <typename T>
-bool parse_integer(const OptionInfo& info, std::string_view text, T low, T high, T* value,
+bool parse_integer(const OptionRow& row, std::string_view text, T low, T high, T* value,
                    std::string* error) {
   T parsed{};
   Decimal read = parse_decimal(text, &parsed);
   if (read == Decimal::kNotDecimal) {
-    *error = option_label(info) + ": not a decimal integer: '" + std::string(text) + "'";
+    *error = option_label(row) + ": not a decimal integer: '" + std::string(text) + "'";
     return false;
   }
   if (read == Decimal::kOutOfRange || parsed < low || parsed > high) {
-    *error = option_label(info) + ": " + std::string(text) + " is out of range " +
+    *error = option_label(row) + ": " + std::string(text) + " is out of range " +
              std::to_string(low) + ".." + std::to_string(high);
     return false;
   }
@@ -139,53 +97,29 @@ bool parse_integer(const OptionInfo& info, std::string_view text, T low, T high,
   return true;
 }
 
-bool apply(const OptionInfo& info, std::string_view value, Options* options, std::string* error) {
-  auto path = [&](std::optional<std::string>* target) {
-    if (value.empty()) {
-      *error = option_label(info) + ": the file name is empty";
-      return false;
-    }
-    *target = std::string(value);
-    return true;
-  };
-  switch (info.id) {
-    case Id::kHelp:
-      options->help = true;
+bool apply(const OptionRow& row, std::string_view value, Options* options, std::string* error) {
+  switch (row.kind) {
+    case OptionKind::kFlag:
+      options->*row.flag = row.flag_sets;
       return true;
-    case Id::kVersion:
-      options->version = true;
+    case OptionKind::kPath:
+      if (value.empty()) {
+        *error = option_label(row) + ": the file name is empty";
+        return false;
+      }
+      options->*row.path = std::string(value);
       return true;
-    case Id::kHeadless:
-      options->headless = true;
-      return true;
-    case Id::kFullscreen:
-      options->fullscreen = true;
-      return true;
-    case Id::kWindowed:
-      options->fullscreen = false;
-      return true;
-    case Id::kSquarePixels:
-      options->square_pixels = true;
-      return true;
-    case Id::kFrameStats:
-      options->frame_stats = true;
-      return true;
-    case Id::kPlay:
-      return path(&options->play_path);
-    case Id::kRecord:
-      return path(&options->record_path);
-    case Id::kDump:
-      return path(&options->dump_path);
-    case Id::kScreenshot:
-      return path(&options->screenshot_path);
-    case Id::kGif:
-      return path(&options->gif_path);
-    case Id::kScreenshotDir:
-      return path(&options->screenshot_dir);
-    case Id::kTime: {
+    case OptionKind::kScale:
+      // A scale asked for wins over the size the window was left at.
+      options->window_w = 0;
+      options->window_h = 0;
+      [[fallthrough]];
+    case OptionKind::kNumber:
+      return parse_integer<int>(row, value, static_cast<int>(row.low), static_cast<int>(row.high),
+                                &(options->*row.number), error);
+    case OptionKind::kTime: {
       int64_t seconds = 0;
-      if (!parse_integer<int64_t>(info, value, kEarliestStartTimeS, kLatestStartTimeS, &seconds,
-                                  error)) {
+      if (!parse_integer<int64_t>(row, value, row.low, row.high, &seconds, error)) {
         if (error->find("out of range") != std::string::npos) {
           *error += "; from a later start the clock would overflow in a long run";
         }
@@ -194,38 +128,31 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
       options->time_s = seconds;
       return true;
     }
-    case Id::kFrames: {
+    case OptionKind::kFrames: {
       uint64_t frames = 0;
       // Even "-0": a count has no sign, and "-0 is out of range 0.." would puzzle.
       if (value.size() > 1 && value[0] == '-' &&
           value.find_first_not_of("0123456789", 1) == std::string_view::npos) {
-        *error = option_label(info) + ": " + std::string(value) +
+        *error = option_label(row) + ": " + std::string(value) +
                  " is not a frame count: counts are 0 to " +
                  std::to_string(std::numeric_limits<uint64_t>::max()) + ", without a sign";
         return false;
       }
-      if (!parse_integer<uint64_t>(info, value, 0, std::numeric_limits<uint64_t>::max(), &frames,
+      if (!parse_integer<uint64_t>(row, value, 0, std::numeric_limits<uint64_t>::max(), &frames,
                                    error)) {
         return false;
       }
       options->frames = frames;
       return true;
     }
-    case Id::kScale:
-      // A scale asked for wins over the size the window was left at.
-      options->window_w = 0;
-      options->window_h = 0;
-      return parse_integer<int>(info, value, 1, 16, &options->scale, error);
-    case Id::kSensitivity:
-      return parse_integer<int>(info, value, 1, 1000, &options->sensitivity_percent, error);
-    case Id::kRenderer:
+    case OptionKind::kRenderer:
       if (value == "software") {
         options->renderer = Renderer::kSoftware;
       } else if (value == "sdl") {
         options->renderer = Renderer::kSdl;
       } else {
-        *error = option_label(info) + ": unknown renderer '" + std::string(value) +
-                 "' (expected software or sdl)";
+        *error = option_label(row) + ": unknown renderer '" + std::string(value) + "' (expected " +
+                 settings_takes(row) + ")";
         return false;
       }
       return true;
@@ -248,7 +175,11 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
   std::string error;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "-h") arg = "--help";
+    std::string spelled_out;  // an alias ("-h") as its option's name
+    if (const OptionRow* row = find_alias(arg)) {
+      spelled_out = option_label(*row);
+      arg = spelled_out;
+    }
     if (arg.size() < 3 || !arg.starts_with("--")) {
       std::string_view bare = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
       std::string hint = did_you_mean(bare.substr(0, bare.find('=')));
@@ -261,31 +192,31 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
     std::string_view body = arg.substr(2);
     size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    const OptionInfo* info = find_option(name);
-    if (info == nullptr) {
+    const OptionRow* row = find_option(name);
+    if (row == nullptr) {
       return refuse("unknown option '--" + std::string(name) + "'" + did_you_mean(name));
     }
 
     std::string_view value;
-    if (info->value.empty()) {
+    if (row->value.empty()) {
       if (equals != std::string_view::npos) {
-        return refuse(option_label(*info) + " takes no value");
+        return refuse(option_label(*row) + " takes no value");
       }
     } else if (equals != std::string_view::npos) {
       value = body.substr(equals + 1);
     } else {
       if (i + 1 >= argc) {
-        return refuse(option_label(*info) + " needs a value (" + std::string(info->value) + ")");
+        return refuse(option_label(*row) + " needs a value (" + std::string(row->value) + ")");
       }
       value = argv[++i];
       // "--record --headless" is far more likely a forgotten file name than a file
       // called "--headless"; such a name can still be given as --record=--headless.
       if (value.starts_with("--")) {
-        return refuse(option_label(*info) + " needs a value (" + std::string(info->value) +
+        return refuse(option_label(*row) + " needs a value (" + std::string(row->value) +
                       "), found the option '" + std::string(value) + "'");
       }
     }
-    if (!apply(*info, value, &options, &error)) return refuse(error);
+    if (!apply(*row, value, &options, &error)) return refuse(error);
   }
 
   if (!options.help && !options.version && options.headless && !options.play_path.has_value() &&
@@ -297,21 +228,21 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
 
 bool set_option(std::string_view name, std::string_view value, Options* options,
                 std::string* error) {
-  const OptionInfo* info = find_option(name);
-  if (info == nullptr) {
+  const OptionRow* row = find_option(name);
+  if (row == nullptr) {
     *error = "unknown option '--" + std::string(name) + "'";
     return false;
   }
-  if (info->value.empty() && !value.empty()) {
-    *error = option_label(*info) + " takes no value";
+  if (row->value.empty() && !value.empty()) {
+    *error = option_label(*row) + " takes no value";
     return false;
   }
-  return apply(*info, value, options, error);
+  return apply(*row, value, options, error);
 }
 
-std::string_view option_description(std::string_view name) {
-  const OptionInfo* info = find_option(name);
-  return info != nullptr ? info->description : std::string_view{};
+std::string option_description(std::string_view name) {
+  const OptionRow* row = find_option_row(name);
+  return row != nullptr ? option_help(*row) : std::string();
 }
 
 std::string version_text() { return "brombel " + std::string(kVersion) + "\n"; }
@@ -322,27 +253,21 @@ std::string usage_text() {
                      "\n"
                      "Usage: brombel [OPTIONS]\n"
                      "\n"
-                     "Controls:\n"
-                     "  mouse          steer the ship\n"
-                     "  left button    fire\n"
-                     "  D              toggle the stars' jitter\n"
-                     "  Esc            end the game and print the credits\n"
-                     "  Alt+Enter      toggle fullscreen (window)\n"
-                     "  Ctrl+F10       release the mouse; a click in the window captures it again\n"
-                     "  F12            save a screenshot (window)\n"
-                     "\n"
-                     "Options:\n";
+                     "Controls:\n";
+  text += controls_help_text();
+  text += "\nOptions:\n";
   constexpr size_t kDescriptionColumn = 28;
-  for (const OptionInfo& info : kOptions) {
+  for (const OptionRow& row : option_table()) {
+    if ((row.sources & kFromCommandLine) == 0) continue;
     // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "literal" + string.
     std::string left = "  --";
-    left += info.name;
-    if (!info.value.empty()) {
+    left += row.name;
+    if (!row.value.empty()) {
       left += ' ';
-      left += info.value;
+      left += row.value;
     }
     left.append(left.size() < kDescriptionColumn ? kDescriptionColumn - left.size() : 1, ' ');
-    text += left + std::string(info.description) + "\n";
+    text += left + option_help(row) + "\n";
   }
   text +=
       "\nA value may also be given as --OPTION=VALUE. When an option is repeated, the\n"

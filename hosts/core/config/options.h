@@ -1,6 +1,8 @@
 #pragma once
 // The command line of the brombel program. The game itself takes none; these are
-// the host's: where the picture goes, where input comes from, what is kept.
+// the host's: where the picture goes, where input comes from, what is kept. Each
+// option is a row of the option table (option_table.h), which also says which of them
+// the settings file and the page's address take.
 
 #include <cstdint>
 #include <optional>
@@ -60,12 +62,12 @@ bool set_option(std::string_view name, std::string_view value, Options* options,
                 std::string* error);
 
 // The option's line in --help, without its name; empty for no such option.
-std::string_view option_description(std::string_view name);
+std::string option_description(std::string_view name);
 
 // "brombel VERSION" and a line end, for --version.
 std::string version_text();
 
-// The version line, the usage, the controls and the options, for --help.
+// The version line, the usage, the controls (controls.h) and the options, for --help.
 std::string usage_text();
 
 // What a refused command line gets on stderr: the error, then where to look.

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "hosts/core/config/decimal.h"
+#include "hosts/core/config/option_table.h"
 #include "hosts/core/files/output_file.h"
 
 namespace host {
@@ -25,28 +26,6 @@ constexpr std::string_view kWindowKey = "window";
 constexpr int kMaxWindowSide = 16384;
 // A settings file is a dozen lines; anything this big is not one (or is /dev/zero).
 constexpr size_t kMaxFileBytes = 64 * 1024;
-
-enum class Kind {
-  kValue,  // checked and set by the option table, as on the command line
-  kFlag,   // an option without a value: yes or no here
-  kWindow,
-};
-
-struct Key {
-  std::string_view name;
-  Kind kind;
-  bool Options::*flag;     // for kFlag
-  std::string_view takes;  // added to the option's description in the file's comment
-};
-
-constexpr Key kKeys[] = {
-    {"scale", Kind::kValue, nullptr, ""},
-    {"fullscreen", Kind::kFlag, &Options::fullscreen, "yes or no"},
-    {"square-pixels", Kind::kFlag, &Options::square_pixels, "yes or no"},
-    {"renderer", Kind::kValue, nullptr, "software or sdl"},
-    {"sensitivity", Kind::kValue, nullptr, ""},
-    {kWindowKey, Kind::kWindow, nullptr, ""},
-};
 
 std::string_view trim(std::string_view text) {
   size_t first = text.find_first_not_of(" \t\r");
@@ -69,18 +48,13 @@ Line split_line(std::string_view raw) {
   return Line{trim(text.substr(0, equals)), trim(text.substr(equals + 1)), true};
 }
 
-const Key* find_key(std::string_view name) {
-  for (const Key& key : kKeys) {
-    if (key.name == name) return &key;
-  }
-  return nullptr;
+// The option table's row for a settings key, or null (the window's key is none).
+const OptionRow* find_key(std::string_view name) {
+  const OptionRow* row = find_option_row(name);
+  return row != nullptr && (row->sources & kFromSettings) != 0 ? row : nullptr;
 }
 
-std::string key_list() {
-  std::string list;
-  for (const Key& key : kKeys) list += (list.empty() ? "" : ", ") + std::string(key.name);
-  return list;
-}
+std::string key_list() { return option_names(kFromSettings) + ", " + std::string(kWindowKey); }
 
 bool parse_side(std::string_view text, int* side) {
   int parsed = 0;
@@ -116,33 +90,31 @@ bool apply_line(const Line& line, Options* options, int* window_w, int* window_h
     *error = "expected key = value, found '" + std::string(line.key) + "'";
     return false;
   }
-  const Key* key = find_key(line.key);
+  if (line.key == kWindowKey) {
+    if (parse_window(line.value, window_w, window_h)) return true;
+    *error = "window: expected WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWindowSide) +
+             ", found '" + std::string(line.value) + "'";
+    return false;
+  }
+  const OptionRow* key = find_key(line.key);
   if (key == nullptr) {
     *error = "unknown key '" + std::string(line.key) + "' (known: " + key_list() + ")";
     return false;
   }
-  switch (key->kind) {
-    case Kind::kValue:
-      if (!set_option(key->name, line.value, options, error)) {
-        *error = without_dashes(*error);
-        return false;
-      }
+  if (key->kind == OptionKind::kFlag) {
+    if (line.value == "yes" || line.value == "no") {
+      options->*key->flag = (line.value == "yes") == key->flag_sets;
       return true;
-    case Kind::kFlag:
-      if (line.value == "yes" || line.value == "no") {
-        options->*key->flag = line.value == "yes";
-        return true;
-      }
-      *error =
-          std::string(key->name) + ": expected yes or no, found '" + std::string(line.value) + "'";
-      return false;
-    case Kind::kWindow:
-      if (parse_window(line.value, window_w, window_h)) return true;
-      *error = "window: expected WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWindowSide) +
-               ", found '" + std::string(line.value) + "'";
-      return false;
+    }
+    *error =
+        std::string(key->name) + ": expected yes or no, found '" + std::string(line.value) + "'";
+    return false;
   }
-  return false;
+  if (!set_option(key->name, line.value, options, error)) {
+    *error = without_dashes(*error);
+    return false;
+  }
+  return true;
 }
 
 std::string errno_text() { return std::strerror(errno); }
@@ -236,26 +208,17 @@ void apply_settings(std::string_view text, const std::string& path, Options* opt
 
 std::string default_settings_text() {
   const Options defaults;
-  auto yes_no = [](bool on) { return on ? "yes" : "no"; };
   std::string text =
       "# Brombel's settings, read when the game starts in a window (never with\n"
       "# --headless, so that a demo plays the same anywhere). One \"key = value\" a\n"
       "# line; the command line wins over this file. Delete it to get the defaults.\n";
-  for (const Key& key : kKeys) {
-    if (key.kind == Kind::kWindow) continue;
+  for (const OptionRow& row : option_table()) {
+    if ((row.sources & kFromSettings) == 0) continue;
     // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "literal" + string.
-    text.append("\n# ").append(option_description(key.name));
-    if (!key.takes.empty()) text.append(": ").append(key.takes);
-    text.append("\n").append(key.name).append(" = ");
-    if (key.kind == Kind::kFlag) {
-      text += yes_no(defaults.*key.flag);
-    } else if (key.name == "scale") {
-      text += std::to_string(defaults.scale);
-    } else if (key.name == "sensitivity") {
-      text += std::to_string(defaults.sensitivity_percent);
-    } else if (key.name == "renderer") {
-      text += defaults.renderer == Renderer::kSdl ? "sdl" : "software";
-    }
+    text.append("\n# ").append(option_help(row));
+    std::string takes = settings_takes(row);
+    if (!takes.empty()) text.append(": ").append(takes);
+    text.append("\n").append(row.name).append(" = ").append(shown_value(row, defaults));
     text += "\n";
   }
   text +=

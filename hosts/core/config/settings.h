@@ -5,9 +5,10 @@
 // closed. Only a run in a window reads it: a headless run takes the command line
 // alone, so a demo plays the same on any machine.
 //
-// The keys are the options' names (scale, fullscreen, square-pixels, renderer,
-// sensitivity) and window; each value is checked exactly as its option's is, a flag's
-// being yes or no, the window's WIDTHxHEIGHT. A bad line is named (file:line) and
+// The keys are the names of the options the option table marks kFromSettings
+// (option_table.h: scale, fullscreen, square-pixels, renderer, sensitivity) and window;
+// each value is checked exactly as its option's is, a flag's being yes or no, the
+// window's WIDTHxHEIGHT. A bad line is named (file:line) and
 // skipped; nothing in the file stops the game.
 
 #include <string>
