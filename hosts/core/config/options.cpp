@@ -212,9 +212,6 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
       return true;
     }
     case Id::kScale:
-      // A scale asked for wins over the size the window was left at.
-      options->window_w = 0;
-      options->window_h = 0;
       return parse_integer<int>(info, value, 1, 16, &options->scale, error);
     case Id::kSensitivity:
       return parse_integer<int>(info, value, 1, 1000, &options->sensitivity_percent, error);
