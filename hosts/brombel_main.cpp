@@ -112,12 +112,11 @@ int main(int argc, char** argv) {
                         options.record_path.has_value() ? &recorder : nullptr);
 
   std::unique_ptr<pc::Host> pc_host;
-  host::WindowSize closed_size;  // the window's, as it closed; kept for the next start
   if (options.headless) {
     pc_host = std::make_unique<host::HeadlessHost>(session);
   } else {
 #ifdef BROMBEL_HAVE_WINDOW
-    pc_host = host::open_window_host(options, session, &error, &closed_size);
+    pc_host = host::open_window_host(options, session, &error);
     if (pc_host == nullptr) {
       std::fprintf(stderr, "brombel: %s\n", error.c_str());
       return kExitNoDisplay;
@@ -200,9 +199,9 @@ int main(int argc, char** argv) {
   }
   int status = finish_files(end);
   if (late_signal.has_value()) status = 128 + host::ending_signal();
-  pc_host.reset();  // the window goes, the desktop gets its mouse back
-  if (closed_size.w > 0 && !settings_path.empty() &&
-      !host::save_window_size(settings_path, closed_size.w, closed_size.h, &error)) {
+  pc_host.reset();  // the window goes (keeping its size), the desktop gets its mouse back
+  // A window was there: the settings file, if the player has none yet, for them to edit.
+  if (!host::write_settings_once(settings_path, &error)) {
     std::fprintf(stderr, "brombel: %s\n", error.c_str());
   }
   // After a signal the message above says what became of the output.

@@ -49,17 +49,17 @@ void set_hints() {
   }
 }
 
-// The starting size: the one the window last closed at, or else `scale` times the
-// shown picture; smaller if the desktop is. In the desktop's units, which on a
-// high-density screen are several pixels each.
-void starting_size(const Options& options, int* w, int* h) {
+// The starting size: the one the player left the window at under this scale, or else
+// `scale` times the shown picture; smaller if the desktop is. In the desktop's units,
+// which on a high-density screen are several pixels each.
+void starting_size(const Options& options, std::optional<WindowSize> kept, int* w, int* h) {
   int shown_h = options.square_pixels ? pc::kScreenHeight : kShownHeight4x3;
   int scale = std::max(1, options.scale);
   SDL_Rect usable{};
   bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-  if (options.window_w > 0 && options.window_h > 0) {
-    *w = bounded ? std::min(options.window_w, usable.w) : options.window_w;
-    *h = bounded ? std::min(options.window_h, usable.h) : options.window_h;
+  if (kept.has_value()) {
+    *w = bounded ? std::min(kept->w, usable.w) : kept->w;
+    *h = bounded ? std::min(kept->h, usable.h) : kept->h;
     return;
   }
   if (bounded) {
@@ -101,7 +101,8 @@ bool shows_a_window(const char* driver_name) {
   return false;
 }
 
-SDL_Window* open_sdl_window(const Options& options, std::string* error) {
+SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> kept,
+                            WindowSize* opened_size, std::string* error) {
   set_hints();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = no_display(why_no_video());
@@ -117,7 +118,7 @@ SDL_Window* open_sdl_window(const Options& options, std::string* error) {
   }
   int w = 0;
   int h = 0;
-  starting_size(options, &w, &h);
+  starting_size(options, kept, &w, &h);
   // The presenters draw into the window's pixels (the renderer's output size, the
   // surface's), so on a high-density screen the picture is as sharp as the screen.
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -133,6 +134,9 @@ SDL_Window* open_sdl_window(const Options& options, std::string* error) {
     return nullptr;
   }
   set_icon(window);
+  // So that no desktop lets the player drag the window smaller than the picture.
+  SDL_SetWindowMinimumSize(window, kLeastWindowW, kLeastWindowH);
+  *opened_size = WindowSize{w, h};
   // A gamepad is a bonus: without SDL's controller support the mouse still plays.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   return window;

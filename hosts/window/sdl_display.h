@@ -3,15 +3,21 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 #include "hosts/core/config/options.h"
+#include "hosts/core/config/window_state.h"
 
 namespace host {
 
-// Starts SDL's video and opens the "Brombel" window. Returns null, with SDL shut down
-// again and *error set to one line, when there is no display to open it on.
-SDL_Window* open_sdl_window(const Options& options, std::string* error);
+// Starts SDL's video and opens the "Brombel" window, at `kept` when there is a size
+// kept for the scale in force, else at the scale's own size; never smaller than the
+// least window, which the desktop is told too. *opened_size is the size asked for.
+// Returns null, with SDL shut down again and *error set to one line, when there is no
+// display to open it on.
+SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> kept,
+                            WindowSize* opened_size, std::string* error);
 
 // Closes the window and shuts SDL down.
 void close_sdl_window(SDL_Window* window);

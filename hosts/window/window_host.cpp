@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hosts/core/config/window_state.h"
 #include "hosts/core/run/signals.h"
 #include "hosts/window/frame_stats.h"
 #include "hosts/window/gamepad_reader.h"
@@ -29,15 +30,19 @@ constexpr uint64_t kPumpIntervalUs = kUsPerMs;
 class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
  public:
   WindowHost(Session& session, SDL_Window* window, std::unique_ptr<Presenter> presenter,
-             std::unique_ptr<FrameStats> stats, const Options& options, WindowSize* closed_size)
+             std::unique_ptr<FrameStats> stats, const Options& options, WindowSize opened_size,
+             std::string state_path)
       : session_(session),
         window_(window),
         presenter_(std::move(presenter)),
         stats_(std::move(stats)),
         screenshot_dir_(options.screenshot_dir),
-        closed_size_(closed_size) {
+        state_path_(std::move(state_path)),
+        scale_(options.scale),
+        windowed_size_(opened_size) {
     live_ = !session_.playing();
     note_windowed_size();
+    opened_size_ = windowed_size_;
     SDL_StartTextInput();
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
       carry_out(mouse_.focus_gained(SDL_GetTicks()));
@@ -50,9 +55,9 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
       if (!summary.empty()) std::fprintf(stderr, "brombel: %s\n", summary.c_str());
     }
     presenter_.reset();  // the renderer goes before its window
-    if (closed_size_ != nullptr && windowed_size_.w > 0) *closed_size_ = windowed_size_;
-    gamepad_.reset();  // the pad goes before SDL does
+    gamepad_.reset();    // the pad goes before SDL does
     close_sdl_window(window_);
+    keep_resized_size();
   }
 
   std::optional<pc::EndReason> key_test(pc::Machine& machine) override {
@@ -247,10 +252,23 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     return input.buttons;
   }
 
-  // The size to start at next time: the window's, out of fullscreen only.
+  // The window's size out of fullscreen. Going fullscreen and back changes it only for
+  // a moment (the desktop gives the old size back), so only the size at the end, held
+  // against the one it opened at, says whether the player resized it.
   void note_windowed_size() {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
     SDL_GetWindowSize(window_, &windowed_size_.w, &windowed_size_.h);
+  }
+
+  // The size to open at next time, with the scale it was left at: only when the
+  // player resized the window, so that an edit of the scale in the settings is never
+  // put aside by a size the game chose itself.
+  void keep_resized_size() {
+    if (windowed_size_ == opened_size_ || state_path_.empty()) return;
+    std::string error;
+    if (!keep_window_size(state_path_, windowed_size_, scale_, &error)) {
+      std::fprintf(stderr, "brombel: %s\n", error.c_str());
+    }
   }
 
   void carry_out(MouseCapture::Change change) {
@@ -280,8 +298,10 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   std::unique_ptr<GamepadReader> gamepad_ = std::make_unique<GamepadReader>();
   GamepadMapping pad_mapping_;
   std::optional<std::string> screenshot_dir_;  // --screenshot-dir, else the pictures folder
-  WindowSize* closed_size_;                    // where the size goes at the end; may be null
+  std::string state_path_;                     // where the window's size is kept; "" for nowhere
+  int scale_;                                  // the scale in force this run
   WindowSize windowed_size_;                   // the last one out of fullscreen
+  WindowSize opened_size_;                     // the one it opened at
   bool live_ = true;  // this frame's input comes from the desktop, not a demo
   std::optional<pc::EndReason> requested_end_;  // the window closed, Ctrl+Break
   // When the events were last taken in.
@@ -291,9 +311,15 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
 }  // namespace
 
 std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& session,
-                                           std::string* error, WindowSize* closed_size) {
-  SDL_Window* window = open_sdl_window(options, error);
+                                           std::string* error) {
+  std::string state_path = window_state_path();
+  std::string complaint;
+  std::optional<WindowSize> kept = kept_window_size(state_path, options.scale, &complaint);
+  WindowSize opened_size;
+  SDL_Window* window = open_sdl_window(options, kept, &opened_size, error);
   if (window == nullptr) return nullptr;
+  // Said only once there is a window for it to be about.
+  if (!complaint.empty()) std::fprintf(stderr, "brombel: %s\n", complaint.c_str());
   std::unique_ptr<Presenter> presenter =
       make_presenter(options.renderer, window, options.square_pixels, error);
   if (presenter == nullptr) {
@@ -308,7 +334,7 @@ std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& sess
     stats = std::make_unique<FrameStats>(static_cast<size_t>(frames) + 1);
   }
   return std::make_unique<WindowHost>(session, window, std::move(presenter), std::move(stats),
-                                      options, closed_size);
+                                      options, opened_size, std::move(state_path));
 }
 
 }  // namespace host

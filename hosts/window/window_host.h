@@ -6,18 +6,17 @@
 #include <string>
 
 #include "hosts/core/config/options.h"
-#include "hosts/core/config/settings.h"
 #include "hosts/core/run/session.h"
 #include "platform/host.h"
 
 namespace host {
 
-// Opens the window. When there is no display to open it on, returns null and sets
-// *error to the one line to print (what is wrong and how to run headless instead).
-// The host releases the mouse and closes the window when it is destroyed, and then
-// puts in *closed_size the size the window last had out of fullscreen (left as it is
-// when the window was fullscreen throughout).
+// Opens the window, at the size the player left it at when that was under the scale
+// in force (window_state.h). When there is no display to open it on, returns null and
+// sets *error to the one line to print (what is wrong and how to run headless
+// instead). The host releases the mouse and closes the window when it is destroyed,
+// and then keeps the window's size out of fullscreen if the player resized it.
 std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& session,
-                                           std::string* error, WindowSize* closed_size = nullptr);
+                                           std::string* error);
 
 }  // namespace host

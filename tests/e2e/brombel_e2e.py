@@ -438,11 +438,13 @@ class Game(GameProcess):
         self.out_dir = tempfile.mkdtemp(prefix="brombel-e2e-out-")
         self.out_path = os.path.join(self.out_dir, "out")
         self.err_path = os.path.join(self.out_dir, "err")
-        # Settings and pictures folders of this game's own: never the machine's, never
-        # what an earlier test left there.
+        # Settings, state and pictures folders of this game's own: never the machine's,
+        # never what an earlier test left there.
         self.config_dir = os.path.join(self.out_dir, "config")
+        self.state_dir = os.path.join(self.out_dir, "state")
         self.pictures_dir = os.path.join(self.out_dir, "pictures")
-        env = dict(x.env, XDG_CONFIG_HOME=self.config_dir, XDG_PICTURES_DIR=self.pictures_dir)
+        env = dict(x.env, XDG_CONFIG_HOME=self.config_dir, XDG_STATE_HOME=self.state_dir,
+                   XDG_PICTURES_DIR=self.pictures_dir)
         with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
             self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=err,
                                             stdin=subprocess.DEVNULL,

@@ -1,9 +1,10 @@
-// The settings file: what each line may say, what a bad one gets, the file written on
-// the first start, the window's size written back, and the command line over it all.
+// The settings file: what each line may say, what a bad one gets, the file written once
+// and never again, and the command line over it all.
 #include "hosts/core/config/settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -22,9 +23,9 @@ std::string describe(const Options& o) {
   std::ostringstream out;
   out << "scale=" << o.scale << " fullscreen=" << o.fullscreen << " square=" << o.square_pixels
       << " renderer=" << (o.renderer == Renderer::kSdl ? "sdl" : "software")
-      << " sensitivity=" << o.sensitivity_percent << " window=" << o.window_w << "x" << o.window_h
-      << " headless=" << o.headless << " frames=" << o.frames.has_value()
-      << " play=" << o.play_path.has_value() << " shots=" << o.screenshot_dir.value_or("-");
+      << " sensitivity=" << o.sensitivity_percent << " headless=" << o.headless
+      << " frames=" << o.frames.has_value() << " play=" << o.play_path.has_value()
+      << " shots=" << o.screenshot_dir.value_or("-");
   return out.str();
 }
 
@@ -44,12 +45,10 @@ const LineCase kLineCases[] = {
     {"square pixels", "square-pixels = yes", [](Options* o) { o->square_pixels = true; }, ""},
     {"a flag said no", "fullscreen = no", [](Options*) {}, ""},
     {"renderer", "renderer = sdl", [](Options* o) { o->renderer = Renderer::kSdl; }, ""},
-    {"window", "window = 1000x700",
-     [](Options* o) {
-       o->window_w = 1000;
-       o->window_h = 700;
-     },
-     ""},
+    // What the game wrote there before the window's size was kept apart: passed over,
+    // whatever it says, and it puts no scale aside.
+    {"an old file's window line", "window = 1000x700", [](Options*) {}, ""},
+    {"an old file's bad window line", "window = 1x", [](Options*) {}, ""},
     {"a comment", "# scale = 5", [](Options*) {}, ""},
     {"an indented comment", "   # scale = 5", [](Options*) {}, ""},
     {"an empty line", "", [](Options*) {}, ""},
@@ -65,32 +64,24 @@ const LineCase kLineCases[] = {
      "renderer: unknown renderer 'opengl' (expected software or sdl); line skipped"},
     {"flag neither yes nor no", "fullscreen = 1", [](Options*) {},
      "fullscreen: expected yes or no, found '1'; line skipped"},
-    {"window without height", "window = 1000x", [](Options*) {},
-     "window: expected WIDTHxHEIGHT, each 1..16384, found '1000x'; line skipped"},
-    {"window of no width", "window = 0x700", [](Options*) {},
-     "window: expected WIDTHxHEIGHT, each 1..16384, found '0x700'; line skipped"},
-    {"window negative", "window = -5x700", [](Options*) {},
-     "window: expected WIDTHxHEIGHT, each 1..16384, found '-5x700'; line skipped"},
-    {"window with blanks", "window = 1000 x 700", [](Options*) {},
-     "window: expected WIDTHxHEIGHT, each 1..16384, found '1000 x 700'; line skipped"},
     {"no equals sign", "fullscreen", [](Options*) {},
      "expected key = value, found 'fullscreen'; line skipped"},
     {"no key", "= 5", [](Options*) {},
-     "unknown key '' (known: scale, fullscreen, square-pixels, renderer, sensitivity, window); "
-     "line skipped"},
+     "unknown key '' (known: scale, fullscreen, square-pixels, renderer, sensitivity); line "
+     "skipped"},
     {"a misspelt key", "scael = 5", [](Options*) {},
-     "unknown key 'scael' (known: scale, fullscreen, square-pixels, renderer, sensitivity, "
-     "window); line skipped"},
+     "unknown key 'scael' (known: scale, fullscreen, square-pixels, renderer, sensitivity); "
+     "line skipped"},
     // What would change how a run goes, or what it writes, is the command line's alone.
     {"headless is no setting", "headless = yes", [](Options*) {},
-     "unknown key 'headless' (known: scale, fullscreen, square-pixels, renderer, sensitivity, "
-     "window); line skipped"},
+     "unknown key 'headless' (known: scale, fullscreen, square-pixels, renderer, sensitivity); "
+     "line skipped"},
     {"frames is no setting", "frames = 10", [](Options*) {},
-     "unknown key 'frames' (known: scale, fullscreen, square-pixels, renderer, sensitivity, "
-     "window); line skipped"},
+     "unknown key 'frames' (known: scale, fullscreen, square-pixels, renderer, sensitivity); "
+     "line skipped"},
     {"screenshot-dir is no setting", "screenshot-dir = /tmp", [](Options*) {},
      "unknown key 'screenshot-dir' (known: scale, fullscreen, square-pixels, renderer, "
-     "sensitivity, window); line skipped"},
+     "sensitivity); line skipped"},
 };
 
 TEST(SettingsTest, EachLineIsCheckedAsItsOptionIsAndABadOneIsNamedAndSkipped) {
@@ -127,19 +118,6 @@ TEST(SettingsTest, ABadLineIsNamedByItsNumberAndTheLinesAroundItStillCount) {
       << complaints[1];
 }
 
-TEST(SettingsTest, TheRememberedWindowWinsOverTheFileScaleWhereverItStands) {
-  for (const char* text : {"window = 700x500\nscale = 5\n", "scale = 5\nwindow = 700x500\n"}) {
-    SCOPED_TRACE(text);
-    Options options;
-    std::vector<std::string> complaints;
-    apply_settings(text, kPath, &options, &complaints);
-    EXPECT_EQ(options.scale, 5);
-    EXPECT_EQ(options.window_w, 700);
-    EXPECT_EQ(options.window_h, 500);
-    EXPECT_TRUE(complaints.empty());
-  }
-}
-
 ParsedOptions parse_over(const Options& base, const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"brombel"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -159,13 +137,7 @@ TEST(SettingsTest, TheCommandLineWinsOverTheFile) {
       "window = 700x500\n";
   const OverCase cases[] = {
       {"nothing given: the file's values", {}, [](Options*) {}},
-      {"a scale",
-       {"--scale", "2"},
-       [](Options* o) {
-         o->scale = 2;
-         o->window_w = 0;  // the scale asked for, not the size remembered
-         o->window_h = 0;
-       }},
+      {"a scale", {"--scale", "2"}, [](Options* o) { o->scale = 2; }},
       {"a renderer",
        {"--renderer=software"},
        [](Options* o) { o->renderer = Renderer::kSoftware; }},
@@ -188,29 +160,63 @@ TEST(SettingsTest, TheCommandLineWinsOverTheFile) {
   EXPECT_FALSE(parse_over(from_file, {"--scale", "0"}).options.has_value());
 }
 
-TEST(SettingsTest, TheFirstStartWritesTheDefaultsWithEveryKeyAndReadsThemBack) {
+TEST(SettingsTest, TheDefaultsAreWrittenOnceWithEveryKeyAndThePlayersFileNeverAgain) {
   test::TempDir home;
   std::string path = home.file("config/brombel/brombel.conf");
+  // Reading finds no file and writes none: a start that never gets a window leaves none.
   Options options;
   std::vector<std::string> complaints;
   load_settings(path, &options, &complaints);
   EXPECT_TRUE(complaints.empty()) << complaints[0];
   EXPECT_EQ(describe(options), describe(Options{}));
+  EXPECT_FALSE(test::file_exists(home.file("config")));
+
+  std::string error;
+  ASSERT_TRUE(write_settings_once(path, &error)) << error;
   std::string text = test::read_file(path);
   EXPECT_EQ(text, default_settings_text());
   for (const char* line : {"\nscale = 3\n", "\nfullscreen = no\n", "\nsquare-pixels = no\n",
                            "\nrenderer = software\n", "\nsensitivity = 100\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
+  EXPECT_EQ(text.find("\nwindow"), std::string::npos) << text;
   // Every setting says what it is, as --help does.
   EXPECT_NE(text.find("# window size in multiples of 320x240, 1..16 (3)\nscale = 3\n"),
             std::string::npos)
       << text;
-  // A second start reads the player's file and leaves it as it was.
-  test::write_file(path, "scale = 2\n");
   load_settings(path, &options, &complaints);
-  EXPECT_EQ(options.scale, 2);
-  EXPECT_EQ(test::read_file(path), "scale = 2\n");
+  EXPECT_TRUE(complaints.empty()) << complaints[0];
+  EXPECT_EQ(describe(options), describe(Options{}));
+
+  // Once the player has a file, it is theirs: read, and never written again, even where
+  // it could be (root may write a file of mode 0444).
+  struct Case {
+    const char* name;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"the player's", 0644}, Case{"made read-only", 0444}}) {
+    SCOPED_TRACE(c.name);
+    test::write_file(path, "scale = 2\n");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    load_settings(path, &options, &complaints);
+    EXPECT_EQ(options.scale, 2);
+    ASSERT_TRUE(write_settings_once(path, &error)) << error;
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(test::read_file(path), "scale = 2\n");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(test::folder_entries(home.file("config/brombel")),
+              std::vector<std::string>{"brombel.conf"});
+  }
+  // No settings folder at all: nothing to write, nothing wrong.
+  EXPECT_TRUE(write_settings_once("", &error));
+  // Where it cannot be written (its folder a link to nothing), the reason.
+  ASSERT_EQ(::symlink("gone", home.file("dangling").c_str()), 0);
+  EXPECT_FALSE(write_settings_once(home.file("dangling/brombel/brombel.conf"), &error));
+  EXPECT_NE(error.find(home.file("dangling/brombel/brombel.conf")), std::string::npos) << error;
 }
 
 TEST(SettingsTest, AFileThatCannotBeReadOrWrittenGetsOneComplaintAndTheDefaults) {
@@ -233,53 +239,6 @@ TEST(SettingsTest, AFileThatCannotBeReadOrWrittenGetsOneComplaintAndTheDefaults)
   }
 }
 
-struct WindowLineCase {
-  const char* name;
-  const char* before;
-  const char* after;
-};
-
-const WindowLineCase kWindowLineCases[] = {
-    {"none yet: added", "scale = 2\n", "scale = 2\nwindow = 800x600\n"},
-    {"none, no last line end", "scale = 2", "scale = 2\nwindow = 800x600\n"},
-    {"an empty file", "", "window = 800x600\n"},
-    {"one: replaced in place", "# mine\nwindow = 1x1\nscale = 2\n",
-     "# mine\nwindow = 800x600\nscale = 2\n"},
-    {"spaced and bad: still the window line", "  window=oops  \n", "window = 800x600\n"},
-    {"two: the last, which counts", "window = 1x1\nfoo\nwindow = 2x2\n",
-     "window = 1x1\nfoo\nwindow = 800x600\n"},
-    {"a comment about it stays", "# window = 1x1\n", "# window = 1x1\nwindow = 800x600\n"},
-};
-
-TEST(SettingsTest, TheWindowSizeIsWrittenIntoItsLineAndNothingElseChanges) {
-  for (const WindowLineCase& c : kWindowLineCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(with_window_size(c.before, 800, 600), c.after);
-  }
-}
-
-TEST(SettingsTest, TheWindowSizeSavedIsTheOneTheNextStartReads) {
-  test::TempDir home;
-  std::string path = home.file("brombel/brombel.conf");
-  std::string error;
-  // Gone since the start: the whole file again, with the size.
-  ASSERT_TRUE(save_window_size(path, 1280, 800, &error)) << error;
-  EXPECT_EQ(test::read_file(path), default_settings_text() + "window = 1280x800\n");
-  test::write_file(path, "renderer = sdl\nwindow = 5x5\nscale = oops\n");
-  ASSERT_TRUE(save_window_size(path, 640, 400, &error)) << error;
-  EXPECT_EQ(test::read_file(path), "renderer = sdl\nwindow = 640x400\nscale = oops\n");
-  EXPECT_EQ(test::folder_entries(home.file("brombel")), std::vector<std::string>{"brombel.conf"});
-  Options options;
-  std::vector<std::string> complaints;
-  load_settings(path, &options, &complaints);
-  EXPECT_EQ(options.window_w, 640);
-  EXPECT_EQ(options.window_h, 400);
-  // Where it cannot be written, the reason.
-  test::write_file(home.file("file"), "");
-  EXPECT_FALSE(save_window_size(home.file("file/brombel.conf"), 640, 400, &error));
-  EXPECT_NE(error.find(home.file("file/brombel.conf")), std::string::npos) << error;
-}
-
 TEST(SettingsTest, AWindowRunReadsTheFileAndAHeadlessRunTouchesNone) {
   test::TempDir home;
   std::string path = home.file("brombel/brombel.conf");
@@ -300,12 +259,12 @@ TEST(SettingsTest, AWindowRunReadsTheFileAndAHeadlessRunTouchesNone) {
     ParsedOptions alone = parse_options(static_cast<int>(argv.size() - 1), argv.data());
     ASSERT_TRUE(alone.options.has_value()) << alone.error;
 
-    // No file yet: the window writes the defaults; headless leaves the folder be.
+    // No file yet: neither writes one (only a run that got its window does, at its end).
     std::filesystem::remove_all(home.file("brombel"));
     std::vector<std::string> complaints;
     Options options = options_for_run(static_cast<int>(argv.size() - 1), argv.data(),
                                       *alone.options, path, &complaints);
-    EXPECT_EQ(test::file_exists(path), c.file_read);
+    EXPECT_FALSE(test::file_exists(home.file("brombel")));
     EXPECT_EQ(describe(options), describe(*alone.options));
 
     // A file of the player's: its values under the command line's, its bad line named.

@@ -102,7 +102,7 @@ made when the first picture needs it.)",
      .path = &Options::screenshot_dir},
     {.name = "scale",
      .value = "N",
-     .kind = OptionKind::kScale,
+     .kind = OptionKind::kNumber,
      .sources = kCommandLineAndSettings,
      .help = "window size in multiples of 320x240",
      .manual = R"(The window's size at the start, in multiples of 320\~\(mu\~240)",
@@ -191,7 +191,6 @@ std::string shown_value(const OptionRow& row, const Options& options) {
     case OptionKind::kFlag:
       return options.*row.flag == row.flag_sets ? "yes" : "no";
     case OptionKind::kNumber:
-    case OptionKind::kScale:
       return std::to_string(options.*row.number);
     case OptionKind::kRenderer:
       return options.renderer == Renderer::kSdl ? "sdl" : "software";

@@ -32,7 +32,6 @@ enum class OptionKind : uint8_t {
   kFlag,      // no value: sets `flag` to `flag_sets`
   kPath,      // a file or folder name, never empty
   kNumber,    // a decimal integer in [low, high]
-  kScale,     // a number that also puts the remembered window size aside
   kTime,      // the clock at switch-on, int64_t in [low, high]
   kFrames,    // a frame count: any uint64_t, without a sign
   kRenderer,  // one of the words in `value`

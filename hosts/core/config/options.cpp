@@ -109,11 +109,6 @@ bool apply(const OptionRow& row, std::string_view value, Options* options, std::
       }
       options->*row.path = std::string(value);
       return true;
-    case OptionKind::kScale:
-      // A scale asked for wins over the size the window was left at.
-      options->window_w = 0;
-      options->window_h = 0;
-      [[fallthrough]];
     case OptionKind::kNumber:
       return parse_integer<int>(row, value, static_cast<int>(row.low), static_cast<int>(row.high),
                                 &(options->*row.number), error);

@@ -25,11 +25,9 @@ struct Options {
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
   std::optional<std::string> gif_path;
-  std::optional<int64_t> time_s;   // calendar time the clock reports at switch-on
-  std::optional<uint64_t> frames;  // end at the key poll of frame N + 1
-  int scale = 3;                   // starting window size, in multiples of 320 x 240
-  int window_w = 0;                // the size the window last closed at (settings); 0: scale
-  int window_h = 0;
+  std::optional<int64_t> time_s;              // calendar time the clock reports at switch-on
+  std::optional<uint64_t> frames;             // end at the key poll of frame N + 1
+  int scale = 3;                              // starting window size, in multiples of 320 x 240
   std::optional<std::string> screenshot_dir;  // where F12 saves, instead of the pictures folder
   bool fullscreen = false;
   bool square_pixels = false;  // show 320 x 200 instead of stretching to 4:3
@@ -52,8 +50,7 @@ struct ParsedOptions {
 // unknown option near a real one (a slip of the hand, a shortened name, one dash too
 // few) gets "did you mean" in the error.
 ParsedOptions parse_options(int argc, const char* const* argv);
-// The same over `base` (the settings file's values) instead of the defaults. A --scale
-// puts the remembered window size aside.
+// The same over `base` (the settings file's values) instead of the defaults.
 ParsedOptions parse_options(int argc, const char* const* argv, const Options& base);
 
 // Sets one option by its name (without the dashes) with exactly the command line's

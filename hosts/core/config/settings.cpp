@@ -11,7 +11,6 @@
 #include <optional>
 #include <span>
 
-#include "hosts/core/config/decimal.h"
 #include "hosts/core/config/option_table.h"
 #include "hosts/core/files/output_file.h"
 
@@ -21,9 +20,8 @@ namespace {
 
 constexpr std::string_view kFolder = "brombel";
 constexpr std::string_view kFileName = "brombel.conf";
-constexpr std::string_view kWindowKey = "window";
-// Far past any desktop, and within what X and SDL take for a window's side.
-constexpr int kMaxWindowSide = 16384;
+// The game wrote the window's size here until it was kept as state (window_state.h).
+constexpr std::string_view kObsoleteWindowKey = "window";
 // A settings file is a dozen lines; anything this big is not one (or is /dev/zero).
 constexpr size_t kMaxFileBytes = 64 * 1024;
 
@@ -48,35 +46,13 @@ Line split_line(std::string_view raw) {
   return Line{trim(text.substr(0, equals)), trim(text.substr(equals + 1)), true};
 }
 
-// The option table's row for a settings key, or null (the window's key is none).
+// The option table's row for a settings key, or null.
 const OptionRow* find_key(std::string_view name) {
   const OptionRow* row = find_option_row(name);
   return row != nullptr && (row->sources & kFromSettings) != 0 ? row : nullptr;
 }
 
-std::string key_list() { return option_names(kFromSettings) + ", " + std::string(kWindowKey); }
-
-bool parse_side(std::string_view text, int* side) {
-  int parsed = 0;
-  if (parse_decimal(text, &parsed) != Decimal::kOk || parsed < 1 || parsed > kMaxWindowSide) {
-    return false;
-  }
-  *side = parsed;
-  return true;
-}
-
-bool parse_window(std::string_view value, int* w, int* h) {
-  size_t x = value.find('x');
-  int parsed_w = 0;
-  int parsed_h = 0;
-  if (x == std::string_view::npos || !parse_side(value.substr(0, x), &parsed_w) ||
-      !parse_side(value.substr(x + 1), &parsed_h)) {
-    return false;
-  }
-  *w = parsed_w;
-  *h = parsed_h;
-  return true;
-}
+std::string key_list() { return option_names(kFromSettings); }
 
 // The option table's messages name the command line's "--scale"; here it is "scale".
 std::string without_dashes(std::string message) {
@@ -84,16 +60,9 @@ std::string without_dashes(std::string message) {
   return message;
 }
 
-bool apply_line(const Line& line, Options* options, int* window_w, int* window_h,
-                std::string* error) {
+bool apply_line(const Line& line, Options* options, std::string* error) {
   if (!line.has_equals) {
     *error = "expected key = value, found '" + std::string(line.key) + "'";
-    return false;
-  }
-  if (line.key == kWindowKey) {
-    if (parse_window(line.value, window_w, window_h)) return true;
-    *error = "window: expected WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWindowSide) +
-             ", found '" + std::string(line.value) + "'";
     return false;
   }
   const OptionRow* key = find_key(line.key);
@@ -184,10 +153,6 @@ std::string settings_path() {
 
 void apply_settings(std::string_view text, const std::string& path, Options* options,
                     std::vector<std::string>* complaints) {
-  // The window's size goes in last: a scale, wherever it stands in the file, would
-  // otherwise put the remembered size aside as a scale on the command line does.
-  int window_w = options->window_w;
-  int window_h = options->window_h;
   int line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -196,14 +161,13 @@ void apply_settings(std::string_view text, const std::string& path, Options* opt
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     Line line = split_line(raw);
     if (line.key.empty() && !line.has_equals) continue;
+    if (line.has_equals && line.key == kObsoleteWindowKey) continue;
     std::string error;
-    if (!apply_line(line, options, &window_w, &window_h, &error)) {
+    if (!apply_line(line, options, &error)) {
       complaints->push_back(path + ":" + std::to_string(line_number) + ": " + error +
                             "; line skipped");
     }
   }
-  options->window_w = window_w;
-  options->window_h = window_h;
 }
 
 std::string default_settings_text() {
@@ -221,37 +185,7 @@ std::string default_settings_text() {
     text.append("\n").append(row.name).append(" = ").append(shown_value(row, defaults));
     text += "\n";
   }
-  text +=
-      "\n# The window's size when the game last closed (WIDTHxHEIGHT), kept by the game.\n"
-      "# It wins over scale: take the line out to start at scale again.\n";
   return text;
-}
-
-std::string with_window_size(std::string_view text, int w, int h) {
-  const std::string window_line =
-      std::string(kWindowKey) + " = " + std::to_string(w) + "x" + std::to_string(h);
-  // The last window line is the one that counts; it is the one rewritten.
-  size_t last_start = std::string_view::npos;
-  size_t last_end = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (split_line(text.substr(start, end - start)).key == kWindowKey) {
-      last_start = start;
-      last_end = end;
-    }
-    start = end + 1;
-  }
-  std::string result;
-  if (last_start != std::string_view::npos) {
-    result.append(text.substr(0, last_start));
-    result += window_line;
-    result.append(text.substr(last_end));
-    return result;
-  }
-  result = text;
-  if (!result.empty() && result.back() != '\n') result += '\n';
-  return result + window_line + "\n";
 }
 
 void load_settings(const std::string& path, Options* options,
@@ -259,12 +193,8 @@ void load_settings(const std::string& path, Options* options,
   std::string error;
   bool missing = false;
   std::optional<std::string> text = read_text(path, &missing, &error);
-  if (missing) {
-    text = default_settings_text();
-    if (!replace_file(path, *text, &error)) {
-      complaints->push_back(error + "; playing with the defaults");
-    }
-  } else if (!text.has_value()) {
+  if (missing) return;
+  if (!text.has_value()) {
     complaints->push_back(error + "; playing with the defaults");
     return;
   }
@@ -281,14 +211,10 @@ Options options_for_run(int argc, const char* const* argv, const Options& comman
   return parsed.options.value_or(command_line);
 }
 
-bool save_window_size(const std::string& path, int w, int h, std::string* error) {
-  bool missing = false;
-  std::optional<std::string> text = read_text(path, &missing, error);
-  if (!text.has_value()) {
-    if (!missing) return false;
-    text = default_settings_text();
-  }
-  return replace_file(path, with_window_size(*text, w, h), error);
+bool write_settings_once(const std::string& path, std::string* error) {
+  struct stat info {};
+  if (path.empty() || ::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return true;
+  return replace_file(path, default_settings_text(), error);
 }
 
 }  // namespace host

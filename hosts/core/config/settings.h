@@ -1,15 +1,18 @@
 #pragma once
 // The player's settings: $XDG_CONFIG_HOME/brombel/brombel.conf (~/.config without
 // it), a short commented file of "key = value" lines for the window's options, so
-// that they need not be typed on every start, and the window's size when it last
-// closed. Only a run in a window reads it: a headless run takes the command line
-// alone, so a demo plays the same on any machine.
+// that they need not be typed on every start. Only a run in a window reads it: a
+// headless run takes the command line alone, so a demo plays the same on any machine.
+// The file is the player's: the game writes it once, with the defaults, after the
+// first start that got a window, and never again (the window's size is state, kept
+// apart: window_state.h).
 //
 // The keys are the names of the options the option table marks kFromSettings
-// (option_table.h: scale, fullscreen, square-pixels, renderer, sensitivity) and window;
-// each value is checked exactly as its option's is, a flag's being yes or no, the
-// window's WIDTHxHEIGHT. A bad line is named (file:line) and
-// skipped; nothing in the file stops the game.
+// (option_table.h: scale, fullscreen, square-pixels, renderer, sensitivity); each
+// value is checked exactly as its option's is, a flag's being yes or no. A bad line is
+// named (file:line) and skipped; nothing in the file stops the game. A window line,
+// which the game wrote into the file before its size was kept apart, is passed over
+// without a word: the player never wrote it.
 
 #include <string>
 #include <string_view>
@@ -32,31 +35,22 @@ void apply_settings(std::string_view text, const std::string& path, Options* opt
                     std::vector<std::string>* complaints);
 
 // The file as the first start writes it: every option at its default, each with a
-// comment, and no window line yet.
+// comment.
 std::string default_settings_text();
 
-// `text` with its window line saying w x h, or with one added; every other line as it
-// was, comments and the player's mistakes included.
-std::string with_window_size(std::string_view text, int w, int h);
-
-// Reads the file at `path` over *options, writing the default file first when there
-// is none. A file that cannot be read or written gets a complaint and the defaults.
+// Reads the file at `path` over *options; with no file there, the defaults, and
+// nothing is written. A file that cannot be read gets a complaint and the defaults.
 void load_settings(const std::string& path, Options* options, std::vector<std::string>* complaints);
 
-// The options a run plays with. In a window: the file at `path` (written with the
-// defaults first when absent; "" for no file) under the command line `argv`, which
-// parsed alone to `command_line`. Headless: `command_line`, and no file is touched.
+// The options a run plays with. In a window: the file at `path` ("" for no file) under
+// the command line `argv`, which parsed alone to `command_line`. Headless:
+// `command_line`. Neither writes a file.
 Options options_for_run(int argc, const char* const* argv, const Options& command_line,
                         const std::string& path, std::vector<std::string>* complaints);
 
-// A window's size in the desktop's units (pixels, on all but high-density screens).
-struct WindowSize {
-  int w = 0;
-  int h = 0;
-};
-
-// Rewrites the window line of the file at `path` (written whole if it is gone), by way
-// of a new file renamed over the old, so a crash never leaves half a file.
-bool save_window_size(const std::string& path, int w, int h, std::string* error);
+// Writes the default file at `path` (its folder made first) when there is no file
+// there, for the player to edit; any file there, whatever it says and whatever its
+// mode, is left as it is. True, with nothing done, for "" (no settings folder).
+bool write_settings_once(const std::string& path, std::string* error);
 
 }  // namespace host
