@@ -1,28 +1,21 @@
 // The brombel program: reads the host's options, builds the PC and a host to put it
 // on, and runs the game.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "hosts/captures/gif_writer.h"
-#include "hosts/captures/picture.h"
 #include "hosts/core/config/options.h"
 #include "hosts/core/config/settings.h"
 #include "hosts/core/demo/demo.h"
-#include "hosts/core/demo/demo_recorder.h"
-#include "hosts/core/files/output_file.h"
-#include "hosts/core/files/same_file.h"
 #include "hosts/core/files/std_streams.h"
 #include "hosts/core/run/data_dirs.h"
-#include "hosts/core/run/dump.h"
 #include "hosts/core/run/logo_check.h"
 #include "hosts/core/run/run.h"
 #include "hosts/core/run/session.h"
 #include "hosts/core/run/signals.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/run_outputs.h"
 #include "platform/machine.h"
 #ifdef BROMBEL_HAVE_WINDOW
 #include "hosts/window/display_loss.h"
@@ -80,25 +73,14 @@ int main(int argc, char** argv) {
 
   std::string error;
   // The files the run writes; with the demo it reads, no two may be one file.
-  std::vector<host::NamedPath> outputs;
-  for (const auto& [option, path] :
-       {std::pair{"--record", &options.record_path}, std::pair{"--dump", &options.dump_path},
-        std::pair{"--screenshot", &options.screenshot_path},
-        std::pair{"--gif", &options.gif_path}}) {
-    if (path->has_value()) outputs.push_back({option, **path});
-  }
-  std::vector<host::NamedPath> files;
-  if (options.play_path.has_value()) files.push_back({"--play", *options.play_path});
-  files.insert(files.end(), outputs.begin(), outputs.end());
-  if (!host::check_distinct(files, &error)) return refuse(error);
+  host::RunOutputs outputs(options);
+  if (!outputs.check_distinct(options.play_path, &error)) return refuse(error);
   std::optional<host::Demo> demo;
   if (options.play_path.has_value()) {
     demo = host::load_demo(*options.play_path, &error);
     if (!demo.has_value()) return refuse(error);
   }
-  for (const host::NamedPath& output : outputs) {
-    if (!host::check_writable(output.path, &error)) return refuse(error);
-  }
+  if (!outputs.check_writable(&error)) return refuse(error);
 
   pc::Machine& machine = pc::machine();
   pc::run().data_dirs = host::data_dirs(argv[0]);
@@ -107,9 +89,7 @@ int main(int argc, char** argv) {
   int64_t start_time_s = host::start_time_s(options.time_s, playback);
   machine.switch_on_time_s = start_time_s;
 
-  host::DemoRecorder recorder;
-  host::Session session(options.frames, playback,
-                        options.record_path.has_value() ? &recorder : nullptr);
+  host::Session session(options.frames, playback, nullptr);  // the outputs join it below
 
   std::unique_ptr<pc::Host> pc_host;
   if (options.headless) {
@@ -127,62 +107,17 @@ int main(int argc, char** argv) {
 #endif
   }
 
-  if (options.record_path.has_value() &&
-      !recorder.open(*options.record_path, start_time_s, &error)) {
-    return refuse(error);
-  }
-  host::GifWriter gif;
-  if (options.gif_path.has_value()) {
-    if (!gif.open(*options.gif_path, &error)) return refuse(error);
-    session.capture_to(&gif);
-  }
+  if (!outputs.open(session, start_time_s, &error)) return refuse(error);
   // The game plays on without its logo, and says nothing: the player is told here.
   if (std::optional<std::string> missing = host::missing_logo_message()) {
     std::fprintf(stderr, "brombel: %s\n", missing->c_str());
   }
-  // What every end of a run does with its files, and the exit status it makes.
-  auto finish_files = [&](std::optional<pc::EndReason> end) {
-    const bool capture_asked = options.dump_path.has_value() || options.screenshot_path.has_value();
-    int status = host::exit_status_for(end, capture_asked && !host::ended_in_order(end));
-    if (recorder.error_number() != 0) {
-      std::fprintf(stderr,
-                   "brombel: cannot write '%s': %s; the recording ends at the last whole frame\n",
-                   options.record_path->c_str(), std::strerror(recorder.error_number()));
-      status = 1;
-    }
-    // However the run ended, the GIF gets its last picture and its end.
-    if (gif.is_open() && !gif.close(&error)) {
-      std::fprintf(stderr, "brombel: %s\n", error.c_str());
-      if (status == 0) status = 1;
-    }
-    // At an orderly end the last picture is kept, after Esc the last one of mode 13h; a
-    // run cut short keeps none, and says so.
-    if (host::ended_in_order(end)) {
-      if (options.dump_path.has_value() && !host::write_dump(machine, *options.dump_path, &error)) {
-        std::fprintf(stderr, "brombel: %s\n", error.c_str());
-        status = 1;
-      }
-      if (options.screenshot_path.has_value() &&
-          !host::write_screenshot_png(machine, *options.screenshot_path, &error)) {
-        std::fprintf(stderr, "brombel: %s\n", error.c_str());
-        status = 1;
-      }
-    } else {
-      for (const auto& [what, path] : {std::pair{"dump", &options.dump_path},
-                                       std::pair{"screenshot", &options.screenshot_path}}) {
-        if (!path->has_value()) continue;
-        std::fprintf(stderr, "brombel: no %s written to '%s': the run was cut short by %s\n", what,
-                     (*path)->c_str(), host::cut_short_by(*end));
-      }
-    }
-    return status;
-  };
 #ifdef BROMBEL_HAVE_WINDOW
   if (!options.headless) {
     host::end_run_when_display_is_lost([&] {
       std::fputs("brombel: the display went away (its X server closed the connection)\n", stderr);
       session.finish(pc::EndReason::kDisplayLost);
-      return finish_files(pc::EndReason::kDisplayLost);
+      return outputs.finish(pc::EndReason::kDisplayLost, machine);
     });
   }
 #endif
@@ -197,7 +132,7 @@ int main(int argc, char** argv) {
   if (by_signal) {
     std::fprintf(stderr, "brombel: %s\n", host::signal_end_message(host::ending_signal()).c_str());
   }
-  int status = finish_files(end);
+  int status = outputs.finish(end, machine);
   if (late_signal.has_value()) status = 128 + host::ending_signal();
   pc_host.reset();  // the window goes (keeping its size), the desktop gets its mouse back
   // A window was there: the settings file, if the player has none yet, for them to edit.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/core/files/dump_file.h"
 #include "hosts/core/run/dump.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_files.h"

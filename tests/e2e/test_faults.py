@@ -44,8 +44,10 @@ class FaultsTest(unittest.TestCase):
                 process = subprocess.Popen(
                     [BINARY, "--headless", "--play", "long.demo", "--record", recording],
                     cwd=self.cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-                # Some thousands of frames in: the file holds at least this many then.
-                grown = wait_for(lambda: os.path.exists(recording) and (lambda n: n if n > 3000
+                # Some thousands of frames in: the file holds at least this many then. The
+                # file is made empty and gets its header in one write just after.
+                grown = wait_for(lambda: os.path.exists(recording) and
+                                 os.path.getsize(recording) > 0 and (lambda n: n if n > 3000
                                  else None)(len(Demo.read(recording).frames)), "the recording")
                 process.send_signal(sent)
                 out, err = process.communicate(timeout=TIMEOUT_S)

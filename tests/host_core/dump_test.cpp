@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/core/files/dump_file.h"
 #include "platform/machine.h"
 #include "tests/support/temp_files.h"
 

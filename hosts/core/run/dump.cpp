@@ -1,9 +1,6 @@
 #include "hosts/core/run/dump.h"
 
 #include <algorithm>
-#include <array>
-
-#include "hosts/core/files/output_file.h"
 
 namespace host {
 
@@ -16,12 +13,6 @@ void fill_dump(const pc::Machine& machine, std::span<uint8_t, kDumpBytes> out) {
     *level++ = entry.green;
     *level++ = entry.blue;
   }
-}
-
-bool write_dump(const pc::Machine& machine, const std::string& path, std::string* error) {
-  std::array<uint8_t, kDumpBytes> bytes;
-  fill_dump(machine, bytes);
-  return write_file_whole(path, bytes, error);
 }
 
 }  // namespace host

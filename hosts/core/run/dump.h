@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "platform/machine.h"
 
@@ -19,8 +18,5 @@ inline constexpr size_t kDumpPaletteOffset = pc::kVisibleBytes;
 inline constexpr size_t kDumpBytes = kDumpPaletteOffset + 3 * 256;  // 64,768
 
 void fill_dump(const pc::Machine& machine, std::span<uint8_t, kDumpBytes> out);
-
-// The dump as a file, written whole (see output_file.h).
-bool write_dump(const pc::Machine& machine, const std::string& path, std::string* error);
 
 }  // namespace host

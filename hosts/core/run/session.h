@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "hosts/core/demo/demo.h"
 #include "hosts/core/demo/demo_format.h"
@@ -40,12 +41,17 @@ class Session {
 
   bool playing() const { return playback_ != nullptr; }
 
-  // Every picture the display shows goes to `sink` too; null for none. It outlives
-  // the session.
-  void capture_to(RefreshSink* sink) { capture_ = sink; }
-  bool capturing() const { return capture_ != nullptr; }
+  // From now on the recording goes to `recording` (null for none) instead of the one
+  // the session was made with. Before the run; it outlives the session.
+  void record_to(DemoSink* recording) { recording_ = recording; }
+
+  // Every picture the display shows goes to `sink` too, after the sinks added before
+  // it; each outlives the session. Added before the run, so that a frame never finds
+  // the list growing.
+  void add_sink(RefreshSink* sink) { sinks_.push_back(sink); }
+  bool capturing() const { return !sinks_.empty(); }
   void present(uint64_t refresh, const pc::Machine& machine) {
-    if (capture_ != nullptr) capture_->present(refresh, machine);
+    for (RefreshSink* sink : sinks_) sink->present(refresh, machine);
   }
 
  private:
@@ -53,7 +59,7 @@ class Session {
   const Demo* playback_;
   DemoSink* recording_;
   uint64_t frames_recorded_ = 0;
-  RefreshSink* capture_ = nullptr;
+  std::vector<RefreshSink*> sinks_;
 };
 
 // The calendar time the clock reads at switch-on: --time when given, else the demo's

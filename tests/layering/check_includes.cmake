@@ -1,0 +1,36 @@
+# cmake -DFORBIDDEN=a.h,b.h -DFILES=x.cpp,y.h [-DEXPECT_FOUND=1] -P check_includes.cmake
+# Fails when one of FILES includes a header of FORBIDDEN ("hosts/core/files/x.h", as the
+# include names it), naming the file and the line. With EXPECT_FOUND the check is a
+# control: it passes only when such an include is found.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" forbidden "${FORBIDDEN}")
+string(REPLACE "," ";" files "${FILES}")
+if(NOT forbidden OR NOT files)
+  message(FATAL_ERROR "nothing to check: FORBIDDEN='${FORBIDDEN}' FILES='${FILES}'")
+endif()
+
+set(found "")
+foreach(file IN LISTS files)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(header IN_LIST forbidden)
+      list(APPEND found "${file} includes ${header}")
+    endif()
+  endforeach()
+endforeach()
+
+if(EXPECT_FOUND)
+  if(found)
+    list(GET found 0 first)
+    message(STATUS "found, as it should be: ${first}")
+    return()
+  endif()
+  message(FATAL_ERROR "expected one of ${FILES} to include one of ${FORBIDDEN}")
+endif()
+if(found)
+  list(JOIN found "\n  " listed)
+  message(FATAL_ERROR "a header the page cannot link is included:\n  ${listed}")
+endif()
+list(LENGTH files count)
+message(STATUS "none of ${count} files includes a header of host_native")
