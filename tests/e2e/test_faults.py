@@ -12,7 +12,8 @@ import termios
 import unittest
 
 from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, SOURCE_DIR, TIMEOUT_S, Demo,
-                         game_directory, gif_is_whole, run_headless, wait_for)
+                         game_directory, gif_is_whole, recording_so_far, run_headless,
+                         wait_for)
 
 
 def counting_demo(frames, time_s=99):
@@ -45,8 +46,10 @@ class FaultsTest(unittest.TestCase):
                     [BINARY, "--headless", "--play", "long.demo", "--record", recording],
                     cwd=self.cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
                 # Some thousands of frames in: the file holds at least this many then.
-                grown = wait_for(lambda: os.path.exists(recording) and (lambda n: n if n > 3000
-                                 else None)(len(Demo.read(recording).frames)), "the recording")
+                def frames_past_3000():
+                    so_far = recording_so_far(recording)
+                    return so_far is not None and len(so_far.frames) > 3000 and len(so_far.frames)
+                grown = wait_for(frames_past_3000, "3000 frames in the recording")
                 process.send_signal(sent)
                 out, err = process.communicate(timeout=TIMEOUT_S)
                 said = "" if sent == signal.SIGKILL else "brombel: ended by %s" % name
