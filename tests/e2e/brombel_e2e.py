@@ -207,6 +207,29 @@ class Demo:
         return [f[0] for f in self.frames if f[0] != 0]
 
 
+def size_so_far(path):
+    """The size of a file being written; 0 while there is none, as between the empty
+    file by which the start-up check tries the name and the real one."""
+    try:
+        return os.path.getsize(path)
+    except FileNotFoundError:
+        return 0
+
+
+def recording_so_far(path):
+    """What a recording being written holds so far, once it has begun: its header and a
+    first whole frame line. None before that: no file yet, or the empty file by which
+    the start-up check tries the name, which it makes and removes before the run."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except FileNotFoundError:
+        return None
+    if text[:text.rfind("\n") + 1].count("\n") < 3:
+        return None
+    return Demo.parse(text)
+
+
 def gif_is_whole(path):
     """Whether a GIF file holds its blocks whole, from the header to the trailer and
     nothing after: a writer cut short leaves a block unfinished or no trailer."""

@@ -13,7 +13,7 @@ import unittest
 
 from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, KEY_D, TIMEOUT_S, Demo, Picture,
                          XServerTestCase, frame_showing, game_directory, replay, require_tools, run_headless,
-                         wait_for)
+                         size_so_far, wait_for)
 
 SAVED = re.compile(r"^brombel: saved screenshot (/.+/(brombel-\d{8}-\d{6}(-\d+)?\.png))$", re.M)
 REFUSED = re.compile(r"^brombel: cannot save a screenshot: .+$", re.M)
@@ -196,8 +196,7 @@ class HeadlessGifTest(unittest.TestCase):
                                            cwd=self.cwd, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, text=True)
                 if sent is not None:
-                    wait_for(lambda: os.path.exists(gif) and os.path.getsize(gif) > 50_000,
-                             "the GIF to grow")
+                    wait_for(lambda: size_so_far(gif) > 50_000, "the GIF to grow")
                     process.send_signal(sent)
                 out, err = process.communicate(timeout=TIMEOUT_S * 3)
                 self.assertEqual(process.returncode, status, err)

@@ -12,7 +12,8 @@ import termios
 import unittest
 
 from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, SOURCE_DIR, TIMEOUT_S, Demo,
-                         game_directory, gif_is_whole, run_headless, wait_for)
+                         game_directory, gif_is_whole, recording_so_far, run_headless,
+                         wait_for)
 
 
 def counting_demo(frames, time_s=99):
@@ -44,11 +45,11 @@ class FaultsTest(unittest.TestCase):
                 process = subprocess.Popen(
                     [BINARY, "--headless", "--play", "long.demo", "--record", recording],
                     cwd=self.cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-                # Some thousands of frames in: the file holds at least this many then. The
-                # file is made empty and gets its header in one write just after.
-                grown = wait_for(lambda: os.path.exists(recording) and
-                                 os.path.getsize(recording) > 0 and (lambda n: n if n > 3000
-                                 else None)(len(Demo.read(recording).frames)), "the recording")
+                # Some thousands of frames in: the file holds at least this many then.
+                def frames_past_3000():
+                    so_far = recording_so_far(recording)
+                    return so_far is not None and len(so_far.frames) > 3000 and len(so_far.frames)
+                grown = wait_for(frames_past_3000, "3000 frames in the recording")
                 process.send_signal(sent)
                 out, err = process.communicate(timeout=TIMEOUT_S)
                 said = "" if sent == signal.SIGKILL else "brombel: ended by %s" % name

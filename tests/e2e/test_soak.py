@@ -50,9 +50,14 @@ def end(process):
 
 
 def recorded_frames(path):
-    """Frames in a recording being written: its whole lines but the two of the header."""
-    with open(path, "rb") as f:
-        return max(0, f.read().count(b"\n") - 2)
+    """Frames in a recording being written: its whole lines but the two of the header;
+    none while there is no file yet, or only the empty one by which the start-up check
+    tries the name and then removes."""
+    try:
+        with open(path, "rb") as f:
+            return max(0, f.read().count(b"\n") - 2)
+    except FileNotFoundError:
+        return 0
 
 
 class SoakTest(unittest.TestCase):
@@ -71,7 +76,7 @@ class SoakTest(unittest.TestCase):
         self.addCleanup(end, process)
         # A sanitizer build takes its time over reading two million lines of demo.
         wait_for(lambda: process.poll() is not None or (
-            os.path.exists(recording) and recorded_frames(recording) >= WARM_FRAMES),
+            recorded_frames(recording) >= WARM_FRAMES),
             "the run to warm up", timeout_s=LOAD_SECONDS, poll_s=0.1)
         if process.poll() is not None:
             self.fail("ended while warming up: " + process.communicate()[1])

@@ -29,6 +29,26 @@ TEST(Vsync, ReturnsAtTheStartOfARetraceNeverInsideOneAlreadyBegun) {
   }
 }
 
+// vsync() returns with the bit just risen; the game's next look at the port, the
+// next vsync()'s first read, waits for it to fall, and must see it fallen.
+TEST(Vsync, TheBitReadAfterVsyncIsTheBitOfTheTimeTheReadReturnsAt) {
+  using T = pc::RefreshTiming;
+  for (uint64_t start_us : {uint64_t{0}, uint64_t{7000}, uint64_t{14286}, uint64_t{14350}}) {
+    test::ScriptedHost host;
+    test::power_on_13h(host);
+    host.clock_us = start_us;
+    for (int round = 0; round < 3; ++round) {
+      vsync();
+      for (int read = 0; read < 3; ++read) {
+        const bool bit = (pc::inportb(pc::kInputStatusPort) & pc::kRetraceBit) != 0;
+        EXPECT_EQ(bit, T::in_retrace(host.clock_us))
+            << "from " << start_us << " us, round " << round << ", read " << read << " at "
+            << host.clock_us << " us";
+      }
+    }
+  }
+}
+
 TEST(Vsync, PollingDoesNotSpin) {
   test::ScriptedHost host;
   test::power_on_13h(host);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +206,61 @@ TEST_F(OutputFileTest, AnExistingFileKeepsItsModeItsLinksAndItsPlace) {
     std::vector<std::string> names = c.names;
     std::sort(names.begin(), names.end());
     EXPECT_EQ(folder_entries(dir_.path()), names) << c.what;
+  }
+}
+
+// The name of the one file a write of `path` (new) makes beside it before the rename,
+// as the folder saw it made: the writer's next names follow it.
+std::string temp_name_of_a_write(const std::string& folder, const std::string& path) {
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0) << std::strerror(errno);
+  EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0) << std::strerror(errno);
+  std::string error;
+  EXPECT_TRUE(write_file_whole(path, bytes_of("first"), &error)) << error;
+  alignas(struct inotify_event) char events[4096];
+  ssize_t size = ::read(watch, events, sizeof events);
+  ::close(watch);
+  std::vector<std::string> made;
+  for (ssize_t at = 0; at < size;) {
+    const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+    if (event->len > 0) made.emplace_back(event->name);
+    at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+  }
+  EXPECT_EQ(made.size(), 1u);
+  return made.empty() ? std::string() : made.back();
+}
+
+// Someone's files under the very names the writer would pick next (another run with
+// our process number before a reboot, a user's own): the writer passes them by, writes
+// all the same and leaves every one as it was.
+TEST_F(OutputFileTest, TheWriterPassesByFilesUnderItsNextTemporaryNamesAndChangesNone) {
+  constexpr int kTaken = 12;  // fewer than the writer tries
+  for (bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "a file there already" : "no file there yet");
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    const std::string path = file("shot.png");
+    const std::string seen = temp_name_of_a_write(dir_.path(), path);
+    ASSERT_FALSE(seen.empty());
+    if (!exists) std::filesystem::remove(path);
+    const size_t dash = seen.rfind('-');
+    ASSERT_NE(dash, std::string::npos) << seen;
+    const uint64_t used = std::stoull(seen.substr(dash + 1));
+    std::vector<std::string> names = {"shot.png"};
+    // From the name just used on: a writer that went back to it would fail here too.
+    for (int i = 1; i <= kTaken; ++i) {
+      names.push_back(seen.substr(0, dash + 1) + std::to_string(used + i - 1));
+      write_file(file(names.back()), "someone's file " + std::to_string(i));
+    }
+    std::string error;
+    EXPECT_TRUE(check_writable(path, &error)) << error;
+    ASSERT_TRUE(write_file_whole(path, bytes_of("new"), &error)) << error;
+    EXPECT_EQ(read_file(path), "new");
+    for (int i = 1; i <= kTaken; ++i) {
+      EXPECT_EQ(read_file(file(names[i])), "someone's file " + std::to_string(i)) << names[i];
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(folder_entries(dir_.path()), names);
   }
 }
 

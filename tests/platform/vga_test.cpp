@@ -109,4 +109,25 @@ TEST(InputStatus, RetraceBitFollowsSeventyFramesASecond) {
   EXPECT_EQ(starts, 70);
 }
 
+// A read that comes before the bit can have changed waits for the change: what it
+// answers is the bit at the time that wait returns, and a read after delay() is the bit
+// of the time the delay ended, whatever the clock read when either wait began.
+TEST(InputStatus, TheRetraceBitReadAfterAWaitIsTheBitOfTheTimeItReturnsAt) {
+  using T = pc::RefreshTiming;
+  const uint64_t start_times_us[] = {0, 63, 64, 7000, 14285, 14286, 14349, 14350};
+  // Before each read, the delay in ms the game makes first; 0: none, the reads back to back.
+  const uint32_t delays_ms[] = {0, 0, 0, 1, 0, 0, 10, 0, 14, 0, 0, 0};
+  for (uint64_t start_us : start_times_us) {
+    test::ScriptedHost host;
+    test::power_on_13h(host);
+    host.clock_us = start_us;
+    for (size_t step = 0; step < std::size(delays_ms); ++step) {
+      if (delays_ms[step] > 0) pc::delay(delays_ms[step]);
+      const bool bit = (pc::inportb(pc::kInputStatusPort) & pc::kRetraceBit) != 0;
+      EXPECT_EQ(bit, T::in_retrace(host.clock_us))
+          << "from " << start_us << " us, read " << step << " at " << host.clock_us << " us";
+    }
+  }
+}
+
 }  // namespace

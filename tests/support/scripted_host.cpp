@@ -1,5 +1,8 @@
 #include "tests/support/scripted_host.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "platform/services.h"
 
 namespace test {
@@ -46,8 +49,15 @@ void ScriptedHost::delay_ms(pc::Machine& machine, uint32_t ms) {
 
 void ScriptedHost::idle_until_us(pc::Machine& machine, uint64_t until_us) {
   (void)machine;
+  // The machine idles only until something can have changed. An idle until a time
+  // already come would be asked for again and again, the log growing all the while:
+  // the test fails here and now instead, not when the memory or its time runs out.
+  if (until_us <= clock_us) {
+    throw std::logic_error("an idle until " + std::to_string(until_us) + " us at " +
+                           std::to_string(clock_us) + " us: a wait that never ends");
+  }
   log.push_back({Call::kIdle, until_us});
-  if (until_us > clock_us) clock_us = until_us;
+  clock_us = until_us;
 }
 
 void ScriptedHost::mode_changed(pc::Machine& machine) {
