@@ -7,6 +7,7 @@
 
 #include "hosts/core/config/decimal.h"
 #include "hosts/core/config/version.h"
+#include "hosts/core/files/quoted.h"
 #include "hosts/core/run/start_time.h"
 
 namespace host {
@@ -127,12 +128,12 @@ bool parse_integer(const OptionInfo& info, std::string_view text, T low, T high,
   T parsed{};
   Decimal read = parse_decimal(text, &parsed);
   if (read == Decimal::kNotDecimal) {
-    *error = option_label(info) + ": not a decimal integer: '" + std::string(text) + "'";
+    *error = option_label(info) + ": not a decimal integer: " + quoted(text);
     return false;
   }
   if (read == Decimal::kOutOfRange || parsed < low || parsed > high) {
-    *error = option_label(info) + ": " + std::string(text) + " is out of range " +
-             std::to_string(low) + ".." + std::to_string(high);
+    *error = option_label(info) + ": " + escaped(text) + " is out of range " + std::to_string(low) +
+             ".." + std::to_string(high);
     return false;
   }
   *value = parsed;
@@ -199,7 +200,7 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
       // Even "-0": a count has no sign, and "-0 is out of range 0.." would puzzle.
       if (value.size() > 1 && value[0] == '-' &&
           value.find_first_not_of("0123456789", 1) == std::string_view::npos) {
-        *error = option_label(info) + ": " + std::string(value) +
+        *error = option_label(info) + ": " + escaped(value) +
                  " is not a frame count: counts are 0 to " +
                  std::to_string(std::numeric_limits<uint64_t>::max()) + ", without a sign";
         return false;
@@ -224,8 +225,8 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
       } else if (value == "sdl") {
         options->renderer = Renderer::kSdl;
       } else {
-        *error = option_label(info) + ": unknown renderer '" + std::string(value) +
-                 "' (expected software or sdl)";
+        *error = option_label(info) + ": unknown renderer " + quoted(value) +
+                 " (expected software or sdl)";
         return false;
       }
       return true;
@@ -253,17 +254,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       std::string_view bare = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
       std::string hint = did_you_mean(bare.substr(0, bare.find('=')));
       if (arg.starts_with("-") && arg != "-" && arg != "--") {
-        return refuse("unknown option '" + std::string(arg) + "'" + hint);
+        return refuse("unknown option " + quoted(arg) + hint);
       }
-      return refuse("unexpected argument '" + std::string(arg) + "': brombel takes options only" +
-                    hint);
+      return refuse("unexpected argument " + quoted(arg) + ": brombel takes options only" + hint);
     }
     std::string_view body = arg.substr(2);
     size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
     const OptionInfo* info = find_option(name);
     if (info == nullptr) {
-      return refuse("unknown option '--" + std::string(name) + "'" + did_you_mean(name));
+      return refuse("unknown option " + quoted("--" + std::string(name)) + did_you_mean(name));
     }
 
     std::string_view value;
@@ -282,7 +282,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       // called "--headless"; such a name can still be given as --record=--headless.
       if (value.starts_with("--")) {
         return refuse(option_label(*info) + " needs a value (" + std::string(info->value) +
-                      "), found the option '" + std::string(value) + "'");
+                      "), found the option " + quoted(value));
       }
     }
     if (!apply(*info, value, &options, &error)) return refuse(error);
@@ -299,7 +299,7 @@ bool set_option(std::string_view name, std::string_view value, Options* options,
                 std::string* error) {
   const OptionInfo* info = find_option(name);
   if (info == nullptr) {
-    *error = "unknown option '--" + std::string(name) + "'";
+    *error = "unknown option " + quoted("--" + std::string(name));
     return false;
   }
   if (info->value.empty() && !value.empty()) {

@@ -1,18 +1,13 @@
 #include "hosts/core/config/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <span>
 
 #include "hosts/core/config/decimal.h"
 #include "hosts/core/files/output_file.h"
+#include "hosts/core/files/quoted.h"
+#include "hosts/core/files/small_file.h"
 
 namespace host {
 
@@ -23,8 +18,6 @@ constexpr std::string_view kFileName = "brombel.conf";
 constexpr std::string_view kWindowKey = "window";
 // Far past any desktop, and within what X and SDL take for a window's side.
 constexpr int kMaxWindowSide = 16384;
-// A settings file is a dozen lines; anything this big is not one (or is /dev/zero).
-constexpr size_t kMaxFileBytes = 64 * 1024;
 
 enum class Kind {
   kValue,  // checked and set by the option table, as on the command line
@@ -113,12 +106,12 @@ std::string without_dashes(std::string message) {
 bool apply_line(const Line& line, Options* options, int* window_w, int* window_h,
                 std::string* error) {
   if (!line.has_equals) {
-    *error = "expected key = value, found '" + std::string(line.key) + "'";
+    *error = "expected key = value, found " + quoted(line.key);
     return false;
   }
   const Key* key = find_key(line.key);
   if (key == nullptr) {
-    *error = "unknown key '" + std::string(line.key) + "' (known: " + key_list() + ")";
+    *error = "unknown key " + quoted(line.key) + " (known: " + key_list() + ")";
     return false;
   }
   switch (key->kind) {
@@ -133,55 +126,15 @@ bool apply_line(const Line& line, Options* options, int* window_w, int* window_h
         options->*key->flag = line.value == "yes";
         return true;
       }
-      *error =
-          std::string(key->name) + ": expected yes or no, found '" + std::string(line.value) + "'";
+      *error = std::string(key->name) + ": expected yes or no, found " + quoted(line.value);
       return false;
     case Kind::kWindow:
       if (parse_window(line.value, window_w, window_h)) return true;
       *error = "window: expected WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWindowSide) +
-               ", found '" + std::string(line.value) + "'";
+               ", found " + quoted(line.value);
       return false;
   }
   return false;
-}
-
-std::string errno_text() { return std::strerror(errno); }
-
-// The whole file, or nothing with *error set (and *missing when there is none).
-std::optional<std::string> read_text(const std::string& path, bool* missing, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  *missing = fd < 0 && errno == ENOENT;
-  if (fd < 0) {
-    *error = "cannot read '" + path + "': " + errno_text();
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    *error = "cannot read '" + path + "': not a regular file";
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = "cannot read '" + path + "': " + errno_text();
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxFileBytes) {
-      ::close(fd);
-      *error = "'" + path + "' is larger than " + std::to_string(kMaxFileBytes / 1024) +
-               " KiB: not a settings file";
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return text;
 }
 
 // Writes `text` to `path` whole, making its folder first on the first start.
@@ -293,19 +246,18 @@ std::string with_window_size(std::string_view text, int w, int h) {
 
 void load_settings(const std::string& path, Options* options,
                    std::vector<std::string>* complaints) {
-  std::string error;
-  bool missing = false;
-  std::optional<std::string> text = read_text(path, &missing, &error);
-  if (missing) {
-    text = default_settings_text();
-    if (!replace_file(path, *text, &error)) {
+  SmallFile file = read_small_file(path);
+  if (file.outcome == SmallFile::Outcome::kMissing) {
+    file.text = default_settings_text();
+    std::string error;
+    if (!replace_file(path, file.text, &error)) {
       complaints->push_back(error + "; playing with the defaults");
     }
-  } else if (!text.has_value()) {
-    complaints->push_back(error + "; playing with the defaults");
+  } else if (file.outcome == SmallFile::Outcome::kRefused) {
+    complaints->push_back(file.reason + "; playing with the defaults");
     return;
   }
-  apply_settings(*text, path, options, complaints);
+  apply_settings(file.text, path, options, complaints);
 }
 
 Options options_for_run(int argc, const char* const* argv, const Options& command_line,
@@ -319,13 +271,13 @@ Options options_for_run(int argc, const char* const* argv, const Options& comman
 }
 
 bool save_window_size(const std::string& path, int w, int h, std::string* error) {
-  bool missing = false;
-  std::optional<std::string> text = read_text(path, &missing, error);
-  if (!text.has_value()) {
-    if (!missing) return false;
-    text = default_settings_text();
+  SmallFile file = read_small_file(path);
+  if (file.outcome == SmallFile::Outcome::kRefused) {
+    *error = file.reason + "; the window's size is not kept";
+    return false;
   }
-  return replace_file(path, with_window_size(*text, w, h), error);
+  if (file.outcome == SmallFile::Outcome::kMissing) file.text = default_settings_text();
+  return replace_file(path, with_window_size(file.text, w, h), error);
 }
 
 }  // namespace host
