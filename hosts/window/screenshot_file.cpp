@@ -106,7 +106,7 @@ std::optional<std::string> save_screenshot(const pc::Machine& machine, const std
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    *error = "cannot make the folder " + quoted(dir, kWhole) + ": " + ec.message();
+    *error = "cannot make the folder " + quote(dir, kWhole) + ": " + ec.message();
     return std::nullopt;
   }
   std::string base = dir + "/brombel-" + stamp(now);
@@ -118,7 +118,7 @@ std::optional<std::string> save_screenshot(const pc::Machine& machine, const std
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      *error = "cannot write " + quoted(path, kWhole) + ": " + std::strerror(errno);
+      *error = "cannot write " + quote(path, kWhole) + ": " + std::strerror(errno);
       return std::nullopt;
     }
     ::close(fd);

@@ -128,7 +128,7 @@ bool parse_integer(const OptionInfo& info, std::string_view text, T low, T high,
   T parsed{};
   Decimal read = parse_decimal(text, &parsed);
   if (read == Decimal::kNotDecimal) {
-    *error = option_label(info) + ": not a decimal integer: " + quoted(text);
+    *error = option_label(info) + ": not a decimal integer: " + quote(text);
     return false;
   }
   if (read == Decimal::kOutOfRange || parsed < low || parsed > high) {
@@ -225,7 +225,7 @@ bool apply(const OptionInfo& info, std::string_view value, Options* options, std
       } else if (value == "sdl") {
         options->renderer = Renderer::kSdl;
       } else {
-        *error = option_label(info) + ": unknown renderer " + quoted(value) +
+        *error = option_label(info) + ": unknown renderer " + quote(value) +
                  " (expected software or sdl)";
         return false;
       }
@@ -254,16 +254,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       std::string_view bare = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
       std::string hint = did_you_mean(bare.substr(0, bare.find('=')));
       if (arg.starts_with("-") && arg != "-" && arg != "--") {
-        return refuse("unknown option " + quoted(arg) + hint);
+        return refuse("unknown option " + quote(arg) + hint);
       }
-      return refuse("unexpected argument " + quoted(arg) + ": brombel takes options only" + hint);
+      return refuse("unexpected argument " + quote(arg) + ": brombel takes options only" + hint);
     }
     std::string_view body = arg.substr(2);
     size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
     const OptionInfo* info = find_option(name);
     if (info == nullptr) {
-      return refuse("unknown option " + quoted("--" + std::string(name)) + did_you_mean(name));
+      return refuse("unknown option " + quote("--" + std::string(name)) + did_you_mean(name));
     }
 
     std::string_view value;
@@ -282,7 +282,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       // called "--headless"; such a name can still be given as --record=--headless.
       if (value.starts_with("--")) {
         return refuse(option_label(*info) + " needs a value (" + std::string(info->value) +
-                      "), found the option " + quoted(value));
+                      "), found the option " + quote(value));
       }
     }
     if (!apply(*info, value, &options, &error)) return refuse(error);
@@ -299,7 +299,7 @@ bool set_option(std::string_view name, std::string_view value, Options* options,
                 std::string* error) {
   const OptionInfo* info = find_option(name);
   if (info == nullptr) {
-    *error = "unknown option " + quoted("--" + std::string(name));
+    *error = "unknown option " + quote("--" + std::string(name));
     return false;
   }
   if (info->value.empty() && !value.empty()) {

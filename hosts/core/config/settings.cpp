@@ -106,12 +106,12 @@ std::string without_dashes(std::string message) {
 bool apply_line(const Line& line, Options* options, int* window_w, int* window_h,
                 std::string* error) {
   if (!line.has_equals) {
-    *error = "expected key = value, found " + quoted(line.key);
+    *error = "expected key = value, found " + quote(line.key);
     return false;
   }
   const Key* key = find_key(line.key);
   if (key == nullptr) {
-    *error = "unknown key " + quoted(line.key) + " (known: " + key_list() + ")";
+    *error = "unknown key " + quote(line.key) + " (known: " + key_list() + ")";
     return false;
   }
   switch (key->kind) {
@@ -126,12 +126,12 @@ bool apply_line(const Line& line, Options* options, int* window_w, int* window_h
         options->*key->flag = line.value == "yes";
         return true;
       }
-      *error = std::string(key->name) + ": expected yes or no, found " + quoted(line.value);
+      *error = std::string(key->name) + ": expected yes or no, found " + quote(line.value);
       return false;
     case Kind::kWindow:
       if (parse_window(line.value, window_w, window_h)) return true;
       *error = "window: expected WIDTHxHEIGHT, each 1.." + std::to_string(kMaxWindowSide) +
-               ", found " + quoted(line.value);
+               ", found " + quote(line.value);
       return false;
   }
   return false;

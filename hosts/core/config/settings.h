@@ -39,7 +39,9 @@ std::string default_settings_text();
 std::string with_window_size(std::string_view text, int w, int h);
 
 // Reads the file at `path` over *options, writing the default file first when there
-// is none. A file that cannot be read or written gets a complaint and the defaults.
+// is none. A file that cannot be read or written, or that is no settings file (a named
+// pipe, a device, a folder, more than 64 KiB: see files/small_file.h), gets one
+// complaint saying which and why, and the defaults.
 void load_settings(const std::string& path, Options* options, std::vector<std::string>* complaints);
 
 // The options a run plays with. In a window: the file at `path` (written with the
@@ -55,7 +57,8 @@ struct WindowSize {
 };
 
 // Rewrites the window line of the file at `path` (written whole if it is gone), by way
-// of a new file renamed over the old, so a crash never leaves half a file.
+// of a new file renamed over the old, so a crash never leaves half a file. What is
+// there and no settings file is left as it is, and *error says why.
 bool save_window_size(const std::string& path, int w, int h, std::string* error);
 
 }  // namespace host

@@ -105,7 +105,7 @@ class Parser {
     if (!check_spacing(line)) return false;
     Decimal read = parse_decimal(seconds, &demo_.time_s);
     if (read == Decimal::kNotDecimal) {
-      fail("not a decimal integer: " + quoted(seconds));
+      fail("not a decimal integer: " + quote(seconds));
       return false;
     }
     if (read == Decimal::kOutOfRange) {
@@ -136,7 +136,7 @@ class Parser {
       } else if (c == '\t') {
         what = "a tab" + column();
       } else if (c == '\r' || c == '\v' || c == '\f') {
-        what = quoted(line.substr(i, 1)) + column();
+        what = quote(line.substr(i, 1)) + column();
       }
     }
     if (what.empty()) return true;
@@ -148,7 +148,7 @@ class Parser {
                    int64_t* value) {
     Decimal read = parse_decimal(field, value);
     if (read == Decimal::kNotDecimal) {
-      fail("not a decimal integer: " + quoted(field));
+      fail("not a decimal integer: " + quote(field));
       return false;
     }
     if (read == Decimal::kOutOfRange || *value < low || *value > high) {

@@ -69,7 +69,7 @@ std::string escaped(std::string_view text, size_t max_bytes) {
   return out;
 }
 
-std::string quoted(std::string_view text, size_t max_bytes) {
+std::string quote(std::string_view text, size_t max_bytes) {
   return "'" + escaped(text, max_bytes) + "'";
 }
 

@@ -28,6 +28,6 @@ inline constexpr size_t kWhole = std::string_view::npos;
 std::string escaped(std::string_view text, size_t max_bytes = kMaxQuotedBytes);
 
 // The same between single quotes: "found 'scael'".
-std::string quoted(std::string_view text, size_t max_bytes = kMaxQuotedBytes);
+std::string quote(std::string_view text, size_t max_bytes = kMaxQuotedBytes);
 
 }  // namespace host

@@ -53,7 +53,7 @@ class Descriptor {
 }  // namespace
 
 SmallFile read_small_file(const std::string& path, size_t max_bytes) {
-  const std::string shown = quoted(path, kWhole);
+  const std::string shown = quote(path, kWhole);
   auto cannot_read = [&](int error_number) {
     return refused(
         error_number == ENOENT ? SmallFile::Outcome::kMissing : SmallFile::Outcome::kRefused,

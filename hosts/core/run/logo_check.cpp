@@ -36,7 +36,7 @@ std::optional<std::string> missing_logo_message() {
     for (const std::string& place : places) {
       struct stat info {};
       if (::stat(place.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        return "cannot open the logo " + quoted(place, kWhole) + ": " + reason +
+        return "cannot open the logo " + quote(place, kWhole) + ": " + reason +
                "; playing without it";
       }
     }
