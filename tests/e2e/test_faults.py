@@ -421,6 +421,9 @@ class FaultsTest(unittest.TestCase):
         frames = int(re.search(r"after (\d+) frames", run.stderr).group(1))
         self.assertGreater(frames, 0)
 
+    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                     "UndefinedBehaviorSanitizer opens a pipe of its own for each check of a "
+                     "vtable: with no descriptor left it reports faults that are not there")
     def test_a_logo_that_is_there_and_does_not_open_is_named_with_the_reason(self):
         # Five descriptors: the three standard streams, the recording and the GIF. The
         # logo is there; there is no descriptor left to open it with.
