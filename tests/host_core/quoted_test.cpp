@@ -31,7 +31,10 @@ TEST(QuotedTest, ControlBytesAndBrokenUtf8AreEscapedAndEverythingElseIsItself) {
       {"two-byte UTF-8", "Bilder \xc3\xa4", "Bilder \xc3\xa4"},
       {"three-byte UTF-8", "\xe2\x82\xac 5", "\xe2\x82\xac 5"},
       {"four-byte UTF-8", "\xf0\x9f\x9a\x80", "\xf0\x9f\x9a\x80"},
-      {"a C1 control: the 8-bit CSI", "\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+      {"a C1 control: the 8-bit CSI",
+       "\xc2\x9b"
+       "31m",
+       "\\xc2\\x9b31m"},
       {"the last C1 control and the first after", "\xc2\x9f\xc2\xa0", "\\xc2\\x9f\xc2\xa0"},
       {"a stray byte", "a\xff", "a\\xff"},
       {"a lone continuation byte", "\x80x", "\\x80x"},
@@ -56,7 +59,8 @@ TEST(QuotedTest, LongTextIsCutAfterTheLimitAndNeverInsideACharacter) {
       {"one past", forty + "b", forty + "..."},
       {"thirty kilobytes", std::string(30000, 'x'), std::string(40, 'x') + "..."},
       // The limit counts the input, so a line of escapes is cut where a line of text is.
-      {"escapes", std::string(41, '\x1b'), [] {
+      {"escapes", std::string(41, '\x1b'),
+       [] {
          std::string shown;
          for (int i = 0; i < 40; ++i) shown += "\\x1b";
          return shown + "...";

@@ -112,8 +112,8 @@ TEST(SmallFileTest, OnlyARegularFileWithinTheLimitIsReadAndAnythingElseSaysWhat)
       // The kernel's own files say size 0 and hold more: the read itself keeps the limit.
       {"a /proc file within the limit", [](const test::TempDir&) { return "/proc/self/stat"; }, k,
        Outcome::kRead, "", ""},
-      {"a /proc file past the limit", [](const test::TempDir&) { return "/proc/self/status"; },
-       16, Outcome::kRefused, "", " is larger than 16 bytes"},
+      {"a /proc file past the limit", [](const test::TempDir&) { return "/proc/self/status"; }, 16,
+       Outcome::kRefused, "", " is larger than 16 bytes"},
   };
   EndsInsteadOfWaiting guard;
   const size_t descriptors = open_descriptors();

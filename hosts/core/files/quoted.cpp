@@ -70,7 +70,11 @@ std::string escaped(std::string_view text, size_t max_bytes) {
 }
 
 std::string quote(std::string_view text, size_t max_bytes) {
-  return "'" + escaped(text, max_bytes) + "'";
+  // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "literal" + string.
+  std::string out = "'";
+  out += escaped(text, max_bytes);
+  out += '\'';
+  return out;
 }
 
 }  // namespace host
