@@ -43,7 +43,9 @@ std::optional<std::string> missing_logo_message() {
     return "cannot open the logo: " + reason + "; playing without it";
   }
   std::string list;
-  for (const std::string& place : places) list += (list.empty() ? "" : ", ") + place;
+  for (const std::string& place : places) {
+    list += (list.empty() ? "" : ", ") + escaped(place, kWhole);
+  }
   return "no logo: looked for " + list + "; playing without it";
 }
 
