@@ -4,6 +4,7 @@
 // (where an installed copy keeps its files).
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -47,14 +48,20 @@ bool opens_for_reading_only(std::string_view mode) {
 
 FILE* open_file(const char* dos_name, const char* mode) {
   std::string path = host_relative_path(dos_name);
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    errno = ENOENT;  // DOS's "file not found" for a name no folder can hold
+    return nullptr;
+  }
   if (!opens_for_reading_only(mode)) return std::fopen(path.c_str(), mode);
-  // A folder is not a file DOS could open, though Linux would hand out a stream.
+  // A folder is not a file DOS could open, though Linux would hand out a stream. The
+  // first place that has the file is the one opened; if it will not open (no handles
+  // left, no permission), errno says why, as fopen() left it.
   if (is_regular_file(path)) return std::fopen(path.c_str(), mode);
   for (const std::string& dir : run().data_dirs) {
     std::string candidate = dir + "/" + path;
     if (is_regular_file(candidate)) return std::fopen(candidate.c_str(), mode);
   }
+  errno = ENOENT;  // in no place: whatever a look on the way left in errno is not why
   return nullptr;
 }
 

@@ -44,6 +44,9 @@ inline int rand() {
 }
 void srand(uint16_t seed);
 // Opens a file named in DOS form ("DIR\FILE.EXT") relative to the working directory.
+// On failure errno is ENOENT when no place has the file, else why the one that has it
+// would not open (EMFILE, EACCES...), as DOS told "file not found" from "too many open
+// files" and "access denied".
 FILE* open_file(const char* dos_name, const char* mode);
 
 }  // namespace pc

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "hosts/core/files/small_file.h"
 
 namespace host {
 
@@ -67,8 +67,7 @@ std::string FrameStats::summary() {
 }
 
 std::optional<uint64_t> process_age_us() {
-  std::ifstream file("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string stat = read_small_file("/proc/self/stat").text;
   // The command name, in parentheses, may hold spaces; the fields after it are plain.
   size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return std::nullopt;

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "hosts/captures/picture.h"
 #include "hosts/core/config/settings.h"
+#include "hosts/core/files/quoted.h"
+#include "hosts/core/files/small_file.h"
 
 namespace host {
 
@@ -21,6 +21,7 @@ namespace {
 constexpr int kMaxSameSecond = 1000;  // brombel-...-2.png up to -1000.png
 constexpr std::string_view kPicturesKey = "XDG_PICTURES_DIR=";
 constexpr std::string_view kGameFolder = "Brombel";
+constexpr std::string_view kUserDirsName = "user-dirs.dirs";
 
 std::string stamp(std::time_t now) {
   std::tm local{};
@@ -48,13 +49,6 @@ std::optional<std::string> shell_word(std::string_view text) {
 std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-std::string read_small_file(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -87,11 +81,17 @@ std::optional<std::string> pictures_dir_in_user_dirs(std::string_view user_dirs_
 }
 
 std::string default_screenshot_dir(const char* home, const char* xdg_config_home,
-                                   const char* xdg_pictures_dir) {
+                                   const char* xdg_pictures_dir, std::string* skipped) {
   std::string home_dir = home != nullptr && home[0] == '/' ? without_trailing_slashes(home) : "";
   std::optional<std::string> pictures;
   if (std::string config = config_home(xdg_config_home, home); !config.empty()) {
-    pictures = pictures_dir_in_user_dirs(read_small_file(config + "/user-dirs.dirs"), home_dir);
+    // Read at every F12, on the game's own thread: the reader never waits.
+    SmallFile user_dirs = read_small_file(config + "/" + std::string(kUserDirsName));
+    if (user_dirs.outcome == SmallFile::Outcome::kRead) {
+      pictures = pictures_dir_in_user_dirs(user_dirs.text, home_dir);
+    } else if (user_dirs.outcome == SmallFile::Outcome::kRefused && skipped != nullptr) {
+      *skipped = user_dirs.reason;
+    }
   }
   if (!pictures.has_value() && xdg_pictures_dir != nullptr && xdg_pictures_dir[0] == '/') {
     pictures = without_trailing_slashes(xdg_pictures_dir);
@@ -106,7 +106,7 @@ std::optional<std::string> save_screenshot(const pc::Machine& machine, const std
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    *error = "cannot make the folder '" + dir + "': " + ec.message();
+    *error = "cannot make the folder " + quote(dir, kWhole) + ": " + ec.message();
     return std::nullopt;
   }
   std::string base = dir + "/brombel-" + stamp(now);
@@ -118,7 +118,7 @@ std::optional<std::string> save_screenshot(const pc::Machine& machine, const std
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      *error = "cannot write '" + path + "': " + std::strerror(errno);
+      *error = "cannot write " + quote(path, kWhole) + ": " + std::strerror(errno);
       return std::nullopt;
     }
     ::close(fd);
@@ -128,14 +128,21 @@ std::optional<std::string> save_screenshot(const pc::Machine& machine, const std
     }
     return path;
   }
-  *error = "too many screenshots named " + base + "-N.png";
+  *error = "too many screenshots named " + escaped(base, kWhole) + "-N.png";
   return std::nullopt;
 }
 
 void save_screenshot_and_report(const pc::Machine& machine,
                                 const std::optional<std::string>& chosen_dir) {
-  std::string dir = chosen_dir.value_or(default_screenshot_dir(
-      std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_PICTURES_DIR")));
+  std::string skipped;
+  std::string dir =
+      chosen_dir.has_value()
+          ? *chosen_dir
+          : default_screenshot_dir(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"),
+                                   std::getenv("XDG_PICTURES_DIR"), &skipped);
+  if (!skipped.empty()) {
+    std::fprintf(stderr, "brombel: %s; finding the pictures folder without it\n", skipped.c_str());
+  }
   if (dir.empty()) {
     std::fprintf(stderr,
                  "brombel: cannot save a screenshot: HOME is not set; name a folder with "
@@ -144,7 +151,7 @@ void save_screenshot_and_report(const pc::Machine& machine,
   }
   std::string error;
   if (std::optional<std::string> path = save_screenshot(machine, dir, std::time(nullptr), &error)) {
-    std::fprintf(stderr, "brombel: saved screenshot %s\n", path->c_str());
+    std::fprintf(stderr, "brombel: saved screenshot %s\n", escaped(*path, kWhole).c_str());
   } else {
     std::fprintf(stderr, "brombel: cannot save a screenshot: %s\n", error.c_str());
   }

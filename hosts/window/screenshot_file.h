@@ -22,9 +22,11 @@ std::optional<std::string> pictures_dir_in_user_dirs(std::string_view user_dirs_
 
 // Where F12 saves without --screenshot-dir: XDG_PICTURES_DIR found as xdg-user-dir
 // finds it (config_home/user-dirs.dirs, else the environment's), else $HOME/Pictures;
-// and in it Brombel. "" when not even HOME is known.
+// and in it Brombel. "" when not even HOME is known. A user-dirs.dirs that is there
+// but not read (a named pipe, a device, a huge file: see small_file.h) is passed over
+// as if it were not, and *skipped, when given, says why.
 std::string default_screenshot_dir(const char* home, const char* xdg_config_home,
-                                   const char* xdg_pictures_dir);
+                                   const char* xdg_pictures_dir, std::string* skipped = nullptr);
 
 // Writes the screenshot into `dir`, made first if it is not there, and returns its
 // path (dir + "/" + name); nothing, with *error, when it cannot be written.

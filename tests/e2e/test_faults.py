@@ -3,10 +3,12 @@ signal, no display, demos with bad lines, logo files that are not logos."""
 
 import fcntl
 import os
+import re
 import resource
 import shutil
 import signal
 import stat
+import struct
 import subprocess
 import termios
 import unittest
@@ -375,6 +377,69 @@ class FaultsTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stderr,
                          "brombel: cannot write '/dev/full': No space left on device\n")
+
+    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                     "AddressSanitizer reserves terabytes of address space at start: an "
+                     "address-space limit stops it before the program runs")
+    def test_a_demo_that_does_not_fit_in_the_memory_allowed_is_refused_in_a_line(self):
+        header = b"brombel-demo 1\ntime 0\n"
+        # What the program takes before a demo's frames: measured on a run that waits for
+        # the rest of its demo, once it has read what it was given.
+        read_end, write_end = os.pipe()
+        waiting = subprocess.Popen([BINARY, "--headless", "--play", "/dev/stdin"], cwd=self.cwd,
+                                   stdin=read_end, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        try:
+            os.write(write_end, header + b"0 0 0 0\n")
+            unread = lambda: struct.unpack("i", fcntl.ioctl(read_end, termios.FIONREAD,
+                                                            b"\0" * 4))[0]
+            wait_for(lambda: unread() == 0, "the run to read its demo")
+            with open("/proc/%d/status" % waiting.pid) as f:
+                peak_kib = int(re.search(r"^VmPeak:\s+(\d+) kB", f.read(), re.M).group(1))
+        finally:
+            os.close(write_end)
+            os.close(read_end)
+            waiting.communicate(timeout=TIMEOUT_S)
+        self.assertEqual(waiting.returncode, 0)
+        # Room for 16 MiB more: two million frames need more than that.
+        limit = (peak_kib << 10) + (16 << 20)
+
+        def address_space_limit():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        lines = subprocess.Popen(["sh", "-c", 'printf "%s"; exec yes "0 1 1 0"' %
+                                  header.decode().replace("\n", "\\n")],
+                                 stdout=subprocess.PIPE)
+        try:
+            run = subprocess.run([BINARY, "--headless", "--play", "/dev/stdin"], cwd=self.cwd,
+                                 stdin=lines.stdout, capture_output=True, text=True,
+                                 timeout=TIMEOUT_S * 3, preexec_fn=address_space_limit)
+        finally:
+            lines.stdout.close()
+            lines.kill()
+            lines.wait()
+        self.assertEqual((run.returncode, run.stdout), (2, ""), run.stderr)
+        self.assertRegex(run.stderr, r"^brombel: /dev/stdin:\d+: out of memory after \d+ frames: "
+                                     r"the demo does not fit in the memory this program may use\n$")
+        frames = int(re.search(r"after (\d+) frames", run.stderr).group(1))
+        self.assertGreater(frames, 0)
+
+    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                     "UndefinedBehaviorSanitizer opens a pipe of its own for each check of a "
+                     "vtable: with no descriptor left it reports faults that are not there")
+    def test_a_logo_that_is_there_and_does_not_open_is_named_with_the_reason(self):
+        # Five descriptors: the three standard streams, the recording and the GIF. The
+        # logo is there; there is no descriptor left to open it with.
+        def five_files():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (5, 5))
+
+        run = subprocess.run([BINARY, "--headless", "--frames", "10", "--record", "r.demo",
+                              "--gif", "r.gif"], cwd=self.cwd, capture_output=True, text=True,
+                             timeout=TIMEOUT_S, preexec_fn=five_files)
+        self.assertEqual((run.returncode, run.stdout), (0, ""), run.stderr)
+        self.assertEqual(run.stderr, "brombel: cannot open the logo '%s': Too many open files; "
+                         "playing without it\n" % self.path("rawfiler/brombel.raw"))
+        self.assertEqual(len(Demo.read(self.path("r.demo")).frames), 10)
 
     def test_a_logo_that_is_no_logo_leaves_the_corner_black_and_the_game_runs(self):
         with open(os.path.join(SOURCE_DIR, "rawfiler", "brombel.raw"), "rb") as f:

@@ -173,6 +173,19 @@ TEST(ParseDemoTest, ShortensAHugeBadField) {
   EXPECT_FALSE(parse_demo("brombel-demo 1\ntime 0\n" + junk + " 0 0 0\n", "n", &error));
   EXPECT_NE(error.find("not a decimal integer: 'zzz"), std::string::npos) << error.substr(0, 80);
   EXPECT_LT(error.size(), 200u);
+  // Numbers too: a version or a count of two thousand digits is cut as a word is.
+  const std::string digits(2000, '9');
+  const std::string forty = digits.substr(0, 40) + "...";
+  const std::pair<std::string, std::string> numbers[] = {
+      {"brombel-demo " + digits + "\n", "n:1: unsupported demo version " + forty},
+      {"brombel-demo 1\ntime " + digits + "\n", "n:2: time " + forty + " is out of range"},
+      {"brombel-demo 1\ntime 0\n0 " + digits + " 0 0\n", "n:3: DX " + forty + " is out of range"},
+  };
+  for (const auto& [text, begins] : numbers) {
+    EXPECT_FALSE(parse_demo(text, "n", &error));
+    EXPECT_TRUE(error.starts_with(begins)) << error.substr(0, 80);
+    EXPECT_LT(error.size(), 200u);
+  }
 }
 
 // Small limits, so that the cases show where each one falls: a line of 32 bytes and a

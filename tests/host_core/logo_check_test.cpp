@@ -3,6 +3,7 @@
 #include "hosts/core/run/logo_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -57,6 +58,23 @@ TEST_F(LogoCheckTest, ALogoNowhereGetsOneLineWithEveryPlaceLookedIn) {
                           "/rawfiler/brombel.raw, " + first_.path() + "/rawfiler/brombel.raw, " +
                           second_.path() + "/rawfiler/brombel.raw; playing without it");
   EXPECT_EQ(message->find('\n'), std::string::npos);
+}
+
+TEST_F(LogoCheckTest, ALogoThatIsThereButDoesNotOpenIsNamedWithTheReasonNotCalledMissing) {
+  put_logo(first_.path());
+  // No descriptor left to open it with: every number below the lowest free one is taken.
+  int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit none = before;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  std::optional<std::string> message = missing_logo_message();
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(message, "cannot open the logo '" + first_.path() +
+                         "/rawfiler/brombel.raw': Too many open files; playing without it");
 }
 
 }  // namespace

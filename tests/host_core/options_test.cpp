@@ -208,6 +208,32 @@ TEST(ParseOptionsTest, RefusesBadCommandLinesWithOneLineReason) {
   }
 }
 
+// What the command line gave, as a refusal shows it: a terminal at the other end obeys
+// none of it, and a page of junk is a line.
+TEST(ParseOptionsTest, AValueEchoedInARefusalIsEscapedAndCut) {
+  const std::string long_name(3000, 'a');
+  const std::string digits(100, '9');
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--renderer", "\x1b]0;TITLE\a\x1b[31m"},
+       "--renderer: unknown renderer '\\x1b]0;TITLE\\x07\\x1b[31m' (expected software or sdl)"},
+      {{"--scale", "\r5"}, "--scale: not a decimal integer: '\\x0d5'"},
+      {{"--scale", digits}, "--scale: " + std::string(40, '9') + "... is out of range 1..16"},
+      {{"--frames", "-" + digits},
+       "--frames: -" + std::string(39, '9') +
+           "... is not a frame count: counts are 0 to 18446744073709551615, without a sign"},
+      {{"--" + long_name}, "unknown option '--" + std::string(38, 'a') + "...'"},
+      {{"-\x1b[2J"}, "unknown option '-\\x1b[2J'"},
+      {{"\x1b[2J"}, "unexpected argument '\\x1b[2J': brombel takes options only"},
+      {{"--record", "--\x07"}, "--record needs a value (FILE), found the option '--\\x07'"},
+  };
+  for (const auto& [args, error] : cases) {
+    SCOPED_TRACE(error);
+    ParsedOptions parsed = parse(args);
+    EXPECT_FALSE(parsed.options.has_value());
+    EXPECT_EQ(parsed.error, error);
+  }
+}
+
 // Each option the program knows, with a value it accepts when it takes one.
 struct KnownOption {
   const char* name;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -279,6 +281,76 @@ TEST(SettingsTest, AWindowRunReadsTheFileAndAHeadlessRunTouchesNone) {
     EXPECT_EQ(complaints.size(), c.file_read ? 1u : 0u);
     EXPECT_EQ(test::read_file(path), "scale = 2\nsensitivity = 900\nfullscreen = maybe\n");
   }
+}
+
+TEST(SettingsTest, WhatALineEchoesIsEscapedAndCutSoTheTerminalObeysNone) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b]0;TITLE\a\x1b[31mscale = 2", "unknown key '\\x1b]0;TITLE\\x07\\x1b[31mscale'"},
+      {"fullscreen = y\0es"s, "fullscreen: expected yes or no, found 'y\\x00es'"},
+      {"renderer = \x1b[2J", "renderer: unknown renderer '\\x1b[2J' (expected software or sdl)"},
+      {"scale = \x07", "scale: not a decimal integer: '\\x07'"},
+      {std::string(30000, 'k'), "expected key = value, found '" + std::string(40, 'k') + "...'"},
+  };
+  for (const auto& [line, complaint] : cases) {
+    SCOPED_TRACE(complaint);
+    Options options;
+    std::vector<std::string> complaints;
+    apply_settings(line, kPath, &options, &complaints);
+    ASSERT_EQ(complaints.size(), 1u);
+    // The list of known keys after an unknown one is not the point here.
+    EXPECT_TRUE(complaints[0].starts_with(std::string(kPath) + ":1: " + complaint))
+        << complaints[0];
+    EXPECT_TRUE(complaints[0].ends_with("; line skipped")) << complaints[0];
+    EXPECT_EQ(std::find_if(complaints[0].begin(), complaints[0].end(),
+                           [](unsigned char c) { return c < 0x20 || c == 0x7F; }),
+              complaints[0].end())
+        << complaints[0];
+  }
+}
+
+TEST(SettingsTest, WhatIsNoSettingsFileIsPassedOverAtOnceWithOneLineAndTheDefaults) {
+  // A reader that waited on the pipe would hold the test for ever; the alarm ends it.
+  std::signal(SIGALRM, SIG_DFL);
+  ::alarm(60);
+  test::TempDir home;
+  const std::string path = home.file("brombel/brombel.conf");
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "is a named pipe, not a file"},
+      {"a link to /dev/zero",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "is a character device, not a file"},
+      {"a gibibyte of holes",
+       [](const std::string& p) {
+         test::write_file(p, "");
+         std::filesystem::resize_file(p, uintmax_t{1} << 30);
+       },
+       "is larger than 64 KiB (1073741824 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home.file("brombel"));
+    std::filesystem::create_directories(home.file("brombel"));
+    c.make(path);
+    Options options;
+    std::vector<std::string> complaints;
+    load_settings(path, &options, &complaints);
+    EXPECT_EQ(describe(options), describe(Options{}));
+    EXPECT_EQ(complaints, std::vector<std::string>{"'" + path + "' " + c.reason +
+                                                   "; playing with the defaults"});
+    // Nor is it written over at the end: it is the player's, whatever it is.
+    std::string error;
+    EXPECT_TRUE(write_settings_once(path, &error)) << error;
+    EXPECT_EQ(std::filesystem::symlink_status(path).type() == std::filesystem::file_type::regular,
+              std::string(c.name) == "a gibibyte of holes");
+  }
+  ::alarm(0);
 }
 
 struct HomeCase {

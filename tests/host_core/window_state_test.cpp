@@ -155,16 +155,16 @@ TEST(WindowStateTest, NoFileIsNoWordAndOneThatCannotBeReadOrWrittenIsNamed) {
   std::string complaint;
   EXPECT_EQ(kept_window_size("", 3, &complaint), std::nullopt);
   EXPECT_EQ(kept_window_size(home.file("brombel/window"), 3, &complaint), std::nullopt);
-  test::write_file(home.file("file"), "");
-  EXPECT_EQ(kept_window_size(home.file("file/window"), 3, &complaint), std::nullopt);
   EXPECT_EQ(complaint, "");
   EXPECT_FALSE(test::file_exists(home.file("brombel")));
 
+  test::write_file(home.file("file"), "");
   ASSERT_EQ(::mkdir(home.file("a-folder").c_str(), 0755), 0);
   test::write_file(home.file("big"), std::string(5000, '#'));
   const std::pair<std::string, const char*> unreadable[] = {
-      {home.file("a-folder"), "not a regular file"},
-      {home.file("big"), "is larger than 4096 bytes"},
+      {home.file("file/window"), "Not a directory"},
+      {home.file("a-folder"), "is a folder, not a file"},
+      {home.file("big"), "is larger than 4 KiB (5000 bytes)"},
   };
   for (const auto& [path, why] : unreadable) {
     SCOPED_TRACE(path);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -147,6 +149,19 @@ TEST_F(Files, WritingNeverGoesToADataFolder) {
   EXPECT_EQ(pc::open_file("saves\\game.sav", "wb"), nullptr);
   EXPECT_FALSE(test::file_exists(root.file("work/saves")));
   EXPECT_EQ(test::read_file(root.file("data/saves/game.sav")), "installed");
+}
+
+// errno after a failed open: "not found" only when no place has the file, whatever a
+// look on the way met (a file where a folder goes, a folder where the file goes).
+TEST_F(Files, AFileInNoPlaceIsNotFoundWhateverTheLooksMet) {
+  put("work/rawfiler", "a file where the folder goes");
+  fs::create_directories(root.file("data/rawfiler/brombel.raw"));
+  pc::run().data_dirs = {root.file("data")};
+  for (const char* name : {"rawfiler\\brombel.raw", "..\\secret", ""}) {
+    errno = 0;
+    EXPECT_EQ(pc::open_file(name, "rb"), nullptr) << name;
+    EXPECT_EQ(errno, ENOENT) << name << ": " << std::strerror(errno);
+  }
 }
 
 }  // namespace

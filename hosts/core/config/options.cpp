@@ -9,6 +9,7 @@
 #include "hosts/core/config/decimal.h"
 #include "hosts/core/config/option_table.h"
 #include "hosts/core/config/version.h"
+#include "hosts/core/files/quoted.h"
 
 namespace host {
 
@@ -85,12 +86,12 @@ bool parse_integer(const OptionRow& row, std::string_view text, T low, T high, T
   T parsed{};
   Decimal read = parse_decimal(text, &parsed);
   if (read == Decimal::kNotDecimal) {
-    *error = option_label(row) + ": not a decimal integer: '" + std::string(text) + "'";
+    *error = option_label(row) + ": not a decimal integer: " + quote(text);
     return false;
   }
   if (read == Decimal::kOutOfRange || parsed < low || parsed > high) {
-    *error = option_label(row) + ": " + std::string(text) + " is out of range " +
-             std::to_string(low) + ".." + std::to_string(high);
+    *error = option_label(row) + ": " + escaped(text) + " is out of range " + std::to_string(low) +
+             ".." + std::to_string(high);
     return false;
   }
   *value = parsed;
@@ -128,7 +129,7 @@ bool apply(const OptionRow& row, std::string_view value, Options* options, std::
       // Even "-0": a count has no sign, and "-0 is out of range 0.." would puzzle.
       if (value.size() > 1 && value[0] == '-' &&
           value.find_first_not_of("0123456789", 1) == std::string_view::npos) {
-        *error = option_label(row) + ": " + std::string(value) +
+        *error = option_label(row) + ": " + escaped(value) +
                  " is not a frame count: counts are 0 to " +
                  std::to_string(std::numeric_limits<uint64_t>::max()) + ", without a sign";
         return false;
@@ -146,7 +147,7 @@ bool apply(const OptionRow& row, std::string_view value, Options* options, std::
       } else if (value == "sdl") {
         options->renderer = Renderer::kSdl;
       } else {
-        *error = option_label(row) + ": unknown renderer '" + std::string(value) + "' (expected " +
+        *error = option_label(row) + ": unknown renderer " + quote(value) + " (expected " +
                  settings_takes(row) + ")";
         return false;
       }
@@ -179,17 +180,16 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       std::string_view bare = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
       std::string hint = did_you_mean(bare.substr(0, bare.find('=')));
       if (arg.starts_with("-") && arg != "-" && arg != "--") {
-        return refuse("unknown option '" + std::string(arg) + "'" + hint);
+        return refuse("unknown option " + quote(arg) + hint);
       }
-      return refuse("unexpected argument '" + std::string(arg) + "': brombel takes options only" +
-                    hint);
+      return refuse("unexpected argument " + quote(arg) + ": brombel takes options only" + hint);
     }
     std::string_view body = arg.substr(2);
     size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
     const OptionRow* row = find_option(name);
     if (row == nullptr) {
-      return refuse("unknown option '--" + std::string(name) + "'" + did_you_mean(name));
+      return refuse("unknown option " + quote("--" + std::string(name)) + did_you_mean(name));
     }
 
     std::string_view value;
@@ -208,7 +208,7 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       // called "--headless"; such a name can still be given as --record=--headless.
       if (value.starts_with("--")) {
         return refuse(option_label(*row) + " needs a value (" + std::string(row->value) +
-                      "), found the option '" + std::string(value) + "'");
+                      "), found the option " + quote(value));
       }
     }
     if (!apply(*row, value, &options, &error)) return refuse(error);
@@ -225,7 +225,7 @@ bool set_option(std::string_view name, std::string_view value, Options* options,
                 std::string* error) {
   const OptionRow* row = find_option(name);
   if (row == nullptr) {
-    *error = "unknown option '--" + std::string(name) + "'";
+    *error = "unknown option " + quote("--" + std::string(name));
     return false;
   }
   if (row->value.empty() && !value.empty()) {

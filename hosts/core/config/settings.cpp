@@ -1,18 +1,16 @@
 #include "hosts/core/config/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <span>
 
 #include "hosts/core/config/option_table.h"
 #include "hosts/core/files/output_file.h"
+#include "hosts/core/files/quoted.h"
+#include "hosts/core/files/small_file.h"
 
 namespace host {
 
@@ -22,8 +20,6 @@ constexpr std::string_view kFolder = "brombel";
 constexpr std::string_view kFileName = "brombel.conf";
 // The game wrote the window's size here until it was kept as state (window_state.h).
 constexpr std::string_view kObsoleteWindowKey = "window";
-// A settings file is a dozen lines; anything this big is not one (or is /dev/zero).
-constexpr size_t kMaxFileBytes = 64 * 1024;
 
 std::string_view trim(std::string_view text) {
   size_t first = text.find_first_not_of(" \t\r");
@@ -62,12 +58,12 @@ std::string without_dashes(std::string message) {
 
 bool apply_line(const Line& line, Options* options, std::string* error) {
   if (!line.has_equals) {
-    *error = "expected key = value, found '" + std::string(line.key) + "'";
+    *error = "expected key = value, found " + quote(line.key);
     return false;
   }
   const OptionRow* key = find_key(line.key);
   if (key == nullptr) {
-    *error = "unknown key '" + std::string(line.key) + "' (known: " + key_list() + ")";
+    *error = "unknown key " + quote(line.key) + " (known: " + key_list() + ")";
     return false;
   }
   if (key->kind == OptionKind::kFlag) {
@@ -75,8 +71,7 @@ bool apply_line(const Line& line, Options* options, std::string* error) {
       options->*key->flag = (line.value == "yes") == key->flag_sets;
       return true;
     }
-    *error =
-        std::string(key->name) + ": expected yes or no, found '" + std::string(line.value) + "'";
+    *error = std::string(key->name) + ": expected yes or no, found " + quote(line.value);
     return false;
   }
   if (!set_option(key->name, line.value, options, error)) {
@@ -84,45 +79,6 @@ bool apply_line(const Line& line, Options* options, std::string* error) {
     return false;
   }
   return true;
-}
-
-std::string errno_text() { return std::strerror(errno); }
-
-// The whole file, or nothing with *error set (and *missing when there is none).
-std::optional<std::string> read_text(const std::string& path, bool* missing, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  *missing = fd < 0 && errno == ENOENT;
-  if (fd < 0) {
-    *error = "cannot read '" + path + "': " + errno_text();
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    *error = "cannot read '" + path + "': not a regular file";
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = "cannot read '" + path + "': " + errno_text();
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxFileBytes) {
-      ::close(fd);
-      *error = "'" + path + "' is larger than " + std::to_string(kMaxFileBytes / 1024) +
-               " KiB: not a settings file";
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return text;
 }
 
 // Writes `text` to `path` whole, making its folder first on the first start.
@@ -190,15 +146,13 @@ std::string default_settings_text() {
 
 void load_settings(const std::string& path, Options* options,
                    std::vector<std::string>* complaints) {
-  std::string error;
-  bool missing = false;
-  std::optional<std::string> text = read_text(path, &missing, &error);
-  if (missing) return;
-  if (!text.has_value()) {
-    complaints->push_back(error + "; playing with the defaults");
+  SmallFile file = read_small_file(path);
+  if (file.outcome == SmallFile::Outcome::kMissing) return;
+  if (file.outcome == SmallFile::Outcome::kRefused) {
+    complaints->push_back(file.reason + "; playing with the defaults");
     return;
   }
-  apply_settings(*text, path, options, complaints);
+  apply_settings(file.text, path, options, complaints);
 }
 
 Options options_for_run(int argc, const char* const* argv, const Options& command_line,

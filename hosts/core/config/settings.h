@@ -39,7 +39,9 @@ void apply_settings(std::string_view text, const std::string& path, Options* opt
 std::string default_settings_text();
 
 // Reads the file at `path` over *options; with no file there, the defaults, and
-// nothing is written. A file that cannot be read gets a complaint and the defaults.
+// nothing is written. A file that cannot be read, or that is no settings file (a named
+// pipe, a device, a folder, more than 64 KiB: see files/small_file.h), gets one
+// complaint saying which and why, and the defaults.
 void load_settings(const std::string& path, Options* options, std::vector<std::string>* complaints);
 
 // The options a run plays with. In a window: the file at `path` ("" for no file) under

@@ -15,6 +15,8 @@
 #include "hosts/core/config/decimal.h"
 #include "hosts/core/config/options.h"
 #include "hosts/core/files/output_file.h"
+#include "hosts/core/files/quoted.h"
+#include "hosts/core/files/small_file.h"
 
 namespace host {
 
@@ -44,7 +46,7 @@ bool parse_size(std::string_view value, WindowSize* size, std::string* error) {
   WindowSize parsed;
   if (x == std::string_view::npos || parse_decimal(value.substr(0, x), &parsed.w) != Decimal::kOk ||
       parse_decimal(value.substr(x + 1), &parsed.h) != Decimal::kOk) {
-    *error = "window: expected WIDTHxHEIGHT, found '" + std::string(value) + "'";
+    *error = "window: expected WIDTHxHEIGHT, found " + quote(value);
     return false;
   }
   if (parsed.w < kLeastWindowW || parsed.h < kLeastWindowH) {
@@ -77,53 +79,15 @@ bool apply_line(std::string_view text, KeptWindow* kept, bool* has_size, bool* h
                 std::string* error) {
   size_t equals = text.find('=');
   if (equals == std::string_view::npos) {
-    *error = "expected key = value, found '" + std::string(text) + "'";
+    *error = "expected key = value, found " + quote(text);
     return false;
   }
   std::string_view key = trim(text.substr(0, equals));
   std::string_view value = trim(text.substr(equals + 1));
   if (key == kWindowKey) return *has_size = parse_size(value, &kept->size, error);
   if (key == kScaleKey) return *has_scale = parse_scale(value, &kept->scale, error);
-  *error = "unknown key '" + std::string(key) + "' (known: window, scale)";
+  *error = "unknown key " + quote(key) + " (known: window, scale)";
   return false;
-}
-
-enum class Read { kText, kMissing, kFailed };
-
-// The whole file into *text; *error set when it is there but cannot be read whole.
-Read read_small_file(const std::string& path, std::string* text, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Read::kMissing;
-    *error = "cannot read '" + path + "': " + std::strerror(errno);
-    return Read::kFailed;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    *error = "cannot read '" + path + "': not a regular file";
-    return Read::kFailed;
-  }
-  char buffer[1024];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = "cannot read '" + path + "': " + std::strerror(errno);
-      ::close(fd);
-      return Read::kFailed;
-    }
-    if (n == 0) break;
-    text->append(buffer, static_cast<size_t>(n));
-    if (text->size() > kMaxFileBytes) {
-      ::close(fd);
-      *error = "'" + path + "' is larger than " + std::to_string(kMaxFileBytes) +
-               " bytes: not the game's window state";
-      return Read::kFailed;
-    }
-  }
-  ::close(fd);
-  return Read::kText;
 }
 
 std::string opening_at(int scale) {
@@ -180,18 +144,13 @@ std::string window_state_text(const KeptWindow& kept) {
 std::optional<WindowSize> kept_window_size(const std::string& path, int scale,
                                            std::string* complaint) {
   if (path.empty()) return std::nullopt;
-  std::string text;
-  std::string error;
-  switch (read_small_file(path, &text, &error)) {
-    case Read::kMissing:
-      return std::nullopt;
-    case Read::kFailed:
-      *complaint = error + opening_at(scale);
-      return std::nullopt;
-    case Read::kText:
-      break;
+  SmallFile file = read_small_file(path, kMaxFileBytes);
+  if (file.outcome == SmallFile::Outcome::kMissing) return std::nullopt;
+  if (file.outcome == SmallFile::Outcome::kRefused) {
+    *complaint = file.reason + opening_at(scale);
+    return std::nullopt;
   }
-  std::optional<KeptWindow> kept = parse_window_state(text, path, scale, complaint);
+  std::optional<KeptWindow> kept = parse_window_state(file.text, path, scale, complaint);
   if (!kept.has_value() || kept->scale != scale) return std::nullopt;
   return kept->size;
 }

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "hosts/core/config/decimal.h"
 #include "hosts/core/demo/demo_format.h"
+#include "hosts/core/files/quoted.h"
 
 namespace host {
 
@@ -21,25 +23,6 @@ namespace {
 constexpr std::string_view kHeader = kDemoMagic;
 constexpr std::string_view kHeaderPrefix = "brombel-demo ";
 constexpr std::string_view kTimePrefix = "time ";
-constexpr size_t kMaxQuoted = 40;  // keeps a message about a line of junk on one screen line
-
-// A piece of the file as a message can show it: control bytes escaped, long runs cut.
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (size_t i = 0; i < text.size() && i < kMaxQuoted; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kMaxQuoted) out += "...";
-  return out + "'";
-}
 
 // The grammar, one physical line at a time, in the order the lines come.
 class Parser {
@@ -80,6 +63,16 @@ class Parser {
     return std::move(demo_);
   }
 
+  // The frames so far took all the memory the program may have (a limit such as
+  // ulimit -v, or a small machine): they are let go, and the line that asked for more
+  // is named.
+  std::nullopt_t out_of_memory() {
+    const size_t held = demo_.frames.size();
+    std::vector<pc::FrameReadings>().swap(demo_.frames);
+    return fail("out of memory after " + std::to_string(held) +
+                " frames: the demo does not fit in the memory this program may use");
+  }
+
   // A fault of the input as a whole, found in the line after the last whole one.
   std::nullopt_t fail_in_next_line(const std::string& what) {
     ++line_number_;
@@ -96,7 +89,7 @@ class Parser {
     bool is_version = !version.empty() && version[0] != '0' &&
                       version.find_first_not_of("0123456789") == std::string_view::npos;
     if (line.starts_with(kHeaderPrefix) && is_version) {
-      fail("unsupported demo version " + std::string(version));
+      fail("unsupported demo version " + escaped(version));
     } else {
       fail("missing header '" + std::string(kHeader) + "'");
     }
@@ -112,11 +105,11 @@ class Parser {
     if (!check_spacing(line)) return false;
     Decimal read = parse_decimal(seconds, &demo_.time_s);
     if (read == Decimal::kNotDecimal) {
-      fail("not a decimal integer: " + quoted(seconds));
+      fail("not a decimal integer: " + quote(seconds));
       return false;
     }
     if (read == Decimal::kOutOfRange) {
-      fail("time " + std::string(seconds) + " is out of range " +
+      fail("time " + escaped(seconds) + " is out of range " +
            std::to_string(std::numeric_limits<int64_t>::min()) + ".." +
            std::to_string(std::numeric_limits<int64_t>::max()));
       return false;
@@ -143,7 +136,7 @@ class Parser {
       } else if (c == '\t') {
         what = "a tab" + column();
       } else if (c == '\r' || c == '\v' || c == '\f') {
-        what = quoted(line.substr(i, 1)) + column();
+        what = quote(line.substr(i, 1)) + column();
       }
     }
     if (what.empty()) return true;
@@ -155,11 +148,11 @@ class Parser {
                    int64_t* value) {
     Decimal read = parse_decimal(field, value);
     if (read == Decimal::kNotDecimal) {
-      fail("not a decimal integer: " + quoted(field));
+      fail("not a decimal integer: " + quote(field));
       return false;
     }
     if (read == Decimal::kOutOfRange || *value < low || *value > high) {
-      fail(std::string(field_name) + " " + std::string(field) + " is out of range " +
+      fail(std::string(field_name) + " " + escaped(field) + " is out of range " +
            std::to_string(low) + ".." + std::to_string(high));
       return false;
     }
@@ -236,6 +229,18 @@ class LineSplitter {
     return parser_.finish();
   }
 
+  // What `read` gives, or the refusal when memory ran out on the way: a demo is held
+  // whole, and a long one under a tight limit cannot be.
+  template <typename Read>
+  std::optional<Demo> guarded(Read read) {
+    try {
+      return read();
+    } catch (const std::bad_alloc&) {
+      std::string().swap(partial_);
+      return parser_.out_of_memory();
+    }
+  }
+
  private:
   bool split(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -279,24 +284,28 @@ std::string os_error(std::string_view verb, const std::string& path, int error_n
 std::optional<Demo> parse_demo(std::string_view text, std::string_view name, std::string* error,
                                DemoLimits limits) {
   LineSplitter splitter(name, error, limits);
-  if (!splitter.feed(text)) return std::nullopt;
-  return splitter.finish();
+  return splitter.guarded([&]() -> std::optional<Demo> {
+    if (!splitter.feed(text)) return std::nullopt;
+    return splitter.finish();
+  });
 }
 
 std::optional<Demo> read_demo(int fd, std::string_view name, std::string* error,
                               DemoLimits limits) {
   LineSplitter splitter(name, error, limits);
-  char buffer[1 << 16];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = os_error("read", std::string(name), errno);
-      return std::nullopt;
+  return splitter.guarded([&]() -> std::optional<Demo> {
+    char buffer[1 << 16];
+    while (true) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *error = os_error("read", std::string(name), errno);
+        return std::nullopt;
+      }
+      if (n == 0) return splitter.finish();
+      if (!splitter.feed(std::string_view(buffer, static_cast<size_t>(n)))) return std::nullopt;
     }
-    if (n == 0) return splitter.finish();
-    if (!splitter.feed(std::string_view(buffer, static_cast<size_t>(n)))) return std::nullopt;
-  }
+  });
 }
 
 std::optional<Demo> load_demo(const std::string& path, std::string* error) {

@@ -43,7 +43,9 @@ std::optional<Demo> parse_demo(std::string_view text, std::string_view name, std
 
 // Reads a demo from `fd` as it comes, each line checked as it arrives: input that is
 // no demo (a device, an endless pipe, a huge file) is refused at its first bad line or
-// at a limit, without reading on. `fd` is left open.
+// at a limit, without reading on. A demo whose frames do not fit in the memory the
+// program may have (ulimit -v) is refused the same way, at the line that asked for
+// more. `fd` is left open.
 std::optional<Demo> read_demo(int fd, std::string_view name, std::string* error,
                               DemoLimits limits = {});
 std::optional<Demo> load_demo(const std::string& path, std::string* error);

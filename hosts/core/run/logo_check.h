@@ -12,8 +12,9 @@ namespace host {
 inline constexpr const char* kLogoDosName = "rawfiler\\brombel.raw";
 
 // Nothing when the game will find its logo (through pc::open_file, as the game does);
-// else one line naming each place looked in: the working directory, then each of
-// the run's data folders.
+// else one line: where the logo is nowhere, each place looked in (the working
+// directory, then each of the run's data folders); where it is there but does not
+// open (no file handles left, no permission), the file and the system's reason.
 std::optional<std::string> missing_logo_message();
 
 }  // namespace host
