@@ -2,6 +2,13 @@
 
 #include "hosts/core/run/start_time.h"
 
+// The page has no manual page to print: its build leaves the paragraphs out.
+#ifdef __EMSCRIPTEN__
+#define BROMBEL_MANUAL(text) ""
+#else
+#define BROMBEL_MANUAL(text) text
+#endif
+
 namespace host {
 
 namespace {
@@ -14,31 +21,31 @@ constexpr uint8_t kCommandLineAndPage = kFromCommandLine | kFromPage;
 constexpr OptionRow kRows[] = {
     {.name = "help",
      .help = "show this text and exit (also -h)",
-     .manual = "Show the usage, the controls and the options, and exit.",
+     .manual = BROMBEL_MANUAL("Show the usage, the controls and the options, and exit."),
      .alias = "-h",
      .flag = &Options::help},
     {.name = "version",
      .help = "show the version and exit",
-     .manual = "Show the version and exit.",
+     .manual = BROMBEL_MANUAL("Show the version and exit."),
      .flag = &Options::version},
     {.name = "headless",
      .help = "run without a window; needs --play or --frames",
-     .manual = R"(Run without a window, as fast as the machine allows.
+     .manual = BROMBEL_MANUAL(R"(Run without a window, as fast as the machine allows.
 Needs
 .B \-\-play
 or
 .BR \-\-frames ,
-so that something ends the run.)",
+so that something ends the run.)"),
      .flag = &Options::headless},
     {.name = "play",
      .value = "FILE",
      .kind = OptionKind::kPath,
      .sources = kCommandLineAndPage,
      .help = "play the demo FILE instead of live input",
-     .manual = R"(Play the recorded session
+     .manual = BROMBEL_MANUAL(R"(Play the recorded session
 .I FILE
 instead of live input.
-The run ends when the session does.)",
+The run ends when the session does.)"),
      .path = &Options::play_path,
      .page_name = "demo"},
     {.name = "record",
@@ -46,8 +53,8 @@ The run ends when the session does.)",
      .kind = OptionKind::kPath,
      .sources = kCommandLineAndPage,
      .help = "record this run's input as a demo to FILE",
-     .manual = R"(Record this run's input, frame by frame, as a session to
-.IR FILE .)",
+     .manual = BROMBEL_MANUAL(R"(Record this run's input, frame by frame, as a session to
+.IR FILE .)"),
      .path = &Options::record_path,
      // The page keeps its recording in memory, under this name, for the page to take.
      .page_switch_value = "page.demo"},
@@ -56,9 +63,10 @@ The run ends when the session does.)",
      .kind = OptionKind::kTime,
      .sources = kCommandLineAndPage,
      .help = "the clock at switch-on, in seconds since 1970",
-     .manual = R"(The clock at switch-on, in seconds since 1970; the game seeds its random numbers
+     .manual = BROMBEL_MANUAL(
+         R"(The clock at switch-on, in seconds since 1970; the game seeds its random numbers
 from it.
-A played session brings its own.)",
+A played session brings its own.)"),
      .low = kEarliestStartTimeS,
      .high = kLatestStartTimeS},
     {.name = "frames",
@@ -66,46 +74,48 @@ A played session brings its own.)",
      .kind = OptionKind::kFrames,
      .sources = kCommandLineAndPage,
      .help = "end the run after N frames",
-     .manual = R"(End the run after
+     .manual = BROMBEL_MANUAL(R"(End the run after
 .I N
-frames.)"},
+frames.)")},
     {.name = "dump",
      .value = "FILE",
      .kind = OptionKind::kPath,
      .help = "write the frame buffer and palette at the end",
-     .manual = R"(Write the frame buffer and the palette at the end of the run: 64\~000 bytes of
+     .manual = BROMBEL_MANUAL(
+         R"(Write the frame buffer and the palette at the end of the run: 64\~000 bytes of
 palette indices, then 256 red, green, blue levels of 0 to 63 (64\~768 bytes).
 After Esc it is the last picture of mode 13h, as the player saw it.
-A run cut short (a break, a signal, the window closed) writes none and says so.)",
+A run cut short (a break, a signal, the window closed) writes none and says so.)"),
      .path = &Options::dump_path},
     {.name = "screenshot",
      .value = "FILE",
      .kind = OptionKind::kPath,
      .help = "write a PNG of the picture at the end",
-     .manual = R"(Write a PNG of the picture at the end of the run, as
+     .manual = BROMBEL_MANUAL(R"(Write a PNG of the picture at the end of the run, as
 .B \-\-dump
-keeps it.)",
+keeps it.)"),
      .path = &Options::screenshot_path},
     {.name = "gif",
      .value = "FILE",
      .kind = OptionKind::kPath,
      .help = "write an animated GIF of the run (35 fps)",
-     .manual = "Write an animated GIF of the run, at 35 pictures a second.",
+     .manual = BROMBEL_MANUAL("Write an animated GIF of the run, at 35 pictures a second."),
      .path = &Options::gif_path},
     {.name = "screenshot-dir",
      .value = "DIR",
      .kind = OptionKind::kPath,
      .help = "where F12 saves screenshots (~/Pictures/Brombel)",
-     .manual = R"(Where F12 saves its screenshots, instead of the pictures folder (see
+     .manual =
+         BROMBEL_MANUAL(R"(Where F12 saves its screenshots, instead of the pictures folder (see
 .BR FILES );
-made when the first picture needs it.)",
+made when the first picture needs it.)"),
      .path = &Options::screenshot_dir},
     {.name = "scale",
      .value = "N",
      .kind = OptionKind::kNumber,
      .sources = kCommandLineAndSettings,
      .help = "window size in multiples of 320x240",
-     .manual = R"(The window's size at the start, in multiples of 320\~\(mu\~240)",
+     .manual = BROMBEL_MANUAL(R"(The window's size at the start, in multiples of 320\~\(mu\~240)"),
      .number = &Options::scale,
      .low = 1,
      .high = 16,
@@ -113,11 +123,11 @@ made when the first picture needs it.)",
     {.name = "fullscreen",
      .sources = kCommandLineAndSettings,
      .help = "start in fullscreen",
-     .manual = "Start in fullscreen.",
+     .manual = BROMBEL_MANUAL("Start in fullscreen."),
      .flag = &Options::fullscreen},
     {.name = "windowed",
      .help = "start in a window, whatever the settings say",
-     .manual = "Start in a window, even where the settings file says fullscreen.",
+     .manual = BROMBEL_MANUAL("Start in a window, even where the settings file says fullscreen."),
      .flag = &Options::fullscreen,
      .flag_sets = false},
     {.name = "square-pixels",
@@ -131,10 +141,10 @@ made when the first picture needs it.)",
      .kind = OptionKind::kRenderer,
      .sources = kCommandLineAndSettings,
      .help = "how the window draws (default software)",
-     .manual = R"(How the window draws: with the program's own scaler
+     .manual = BROMBEL_MANUAL(R"(How the window draws: with the program's own scaler
 .RB ( software ,
 the default) or with SDL's renderer
-.RB ( sdl ).)"},
+.RB ( sdl ).)")},
     {.name = "sensitivity",
      .value = "PERCENT",
      .kind = OptionKind::kNumber,
@@ -149,8 +159,9 @@ mouse make)",
      .range_shown = true},
     {.name = "frame-stats",
      .help = "print the window's frame timing and start-up",
-     .manual = R"(Print the window's start-up time and its frame and present periods on standard
-error.)",
+     .manual = BROMBEL_MANUAL(
+         R"(Print the window's start-up time and its frame and present periods on standard
+error.)"),
      .flag = &Options::frame_stats},
 };
 
