@@ -366,8 +366,13 @@ describe('another game', () => {
       assert.ok((await frames(page)) < first_frames, 'the frames count from the start again');
       const played = await recording(page);
       assert.equal(sum(played, 'dx'), 0, 'a recording of the new game alone');
-      // The ship is back in the middle, as at the first start.
-      const ship = (pixels) => find_colour(pixels, kShipRed, kSceneRows);
+      // The ship is back in the middle, as at the first start. (Where it stands, not how
+      // many of its pixels show: the enemy's points fall on it as it comes, a different
+      // few in each frame, and the two pictures need not be of the same frame.)
+      const ship = (pixels) => {
+        const { left, right, top, bottom } = find_colour(pixels, kShipRed, kSceneRows);
+        return { left, right, top, bottom };
+      };
       assert.deepEqual(ship(await canvas_pixels(page)), ship(first_picture));
 
       await capture(page);
