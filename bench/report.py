@@ -34,6 +34,7 @@ PENDING = [
     ("window.cpu_share", "window: CPU share against SDL alone showing the picture"),
     ("window.frame_period", "window: frame period"),
     ("window.startup", "window: start-up time"),
+    ("window.latency", "window: input latency, to a minimal SDL program's beside it"),
     ("web.wasm_size", "page: .wasm size"),
     ("web.cpu_ratio", "page: CPU, to a plain page drawing 320x200 a frame"),
 ]
