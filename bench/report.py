@@ -37,6 +37,7 @@ PENDING = [
     ("window.latency", "window: input latency, to a minimal SDL program's beside it"),
     ("web.wasm_size", "page: .wasm size"),
     ("web.cpu_ratio", "page: CPU, to a plain page drawing 320x200 a frame"),
+    ("web.first_picture", "page: first picture, to a bare canvas page's"),
 ]
 
 TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}

@@ -9,7 +9,8 @@
 # The window host's figures come from bench/window_figures.py, on an Xvfb of its own;
 # the page's size from bench/page_size.py, when make web has built the page, and its
 # CPU against a plain page from bench/page_cpu.mjs, when make web-test has also
-# installed Playwright's driver.
+# installed Playwright's driver, and its first picture against a bare canvas page's
+# from bench/page_start.mjs.
 set -eu
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -55,6 +56,8 @@ python3 "$here/page_size.py" "$site" "$results"
 if [ -f "$site/brombel.wasm" ] && [ -d "$here/../web/test/node_modules/playwright-core" ]; then
   echo "== the page in headless Chromium: 10 s of play beside a plain page drawing as much"
   node "$here/page_cpu.mjs" "$site" "$results"
+  echo "== the page's first picture, beside a bare canvas page's"
+  node "$here/page_start.mjs" "$site" "$results"
 else
   echo "== no page (make web) or no Playwright (make web-test): the page's CPU stays missing"
 fi
