@@ -425,7 +425,7 @@ def main():
             live_figure("game", "syscalls_per_s"), "/s", note=live_note),
         row("window.cpu_share_syscalls_control", "window: the control's system calls a second",
             live_figure("control", "syscalls_per_s"), "/s", note=live_note),
-        row("window.cpu_share_recvmsg", "window: recvmsg a second, of them EAGAIN",
+        row("window.cpu_share_recvmsg", "window: recvmsg a second (the X socket)",
             live_figure("game", "recvmsg_per_s"), "/s", note=live_note),
         row("window.cpu_share_recvmsg_eagain", "window: recvmsg a second that found nothing",
             live_figure("game", "recvmsg_eagain_per_s"), "/s", note=live_note),
