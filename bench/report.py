@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from what bench/run.sh left in a results folder.
 
-    bench/report.py RESULTS_DIR [--callgrind-frames N --callgrind-skip K]
+    bench/report.py RESULTS_DIR [--cachegrind-frames N --cachegrind-skip K]
 
 Reads, from RESULTS_DIR:
   benchmarks.json          Google Benchmark's JSON output (brombel_bench)
-  callgrind.K.out and callgrind.(N+K).out
-                           callgrind runs of K and of N + K headless frames of one demo
+  cachegrind.game.K.out and cachegrind.game.(N+K).out
+                           cachegrind runs of K and of N + K headless frames of one demo
+  cachegrind.reference.K.out and cachegrind.reference.(N+K).out
+                           the same of the star field's plain loop (brombel_star_reference)
   *.rows.json              rows measured elsewhere, optional: the window host, the page
 
 A rows file holds {"rows": [ROW, ...]}, each ROW
@@ -32,8 +34,10 @@ PENDING = [
     ("window.cpu_share", "window: CPU share against SDL alone showing the picture"),
     ("window.frame_period", "window: frame period"),
     ("window.startup", "window: start-up time"),
+    ("window.latency", "window: input latency, to a minimal SDL program's beside it"),
     ("web.wasm_size", "page: .wasm size"),
     ("web.cpu_ratio", "page: CPU, to a plain page drawing 320x200 a frame"),
+    ("web.first_picture", "page: first picture, to a bare canvas page's"),
 ]
 
 TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -121,21 +125,56 @@ def bench_counter(benchmarks, name, counter):
     return float(entry[counter])
 
 
-def callgrind_instructions(path):
-    if not os.path.exists(path):
+class Counts:
+    """What cachegrind counted in one run: instructions (Ir) and data references (Dr +
+    Dw), over the whole program and over the lines whose function is stars::plot()
+    (the game's, inlined helpers included: it calls nothing out of line)."""
+
+    def __init__(self, path):
+        self.instructions = self.data = self.plot_instructions = self.plot_data = 0
+        events, function = [], None
+        with open(path) as f:
+            for line in f:
+                if line.startswith("events:"):
+                    events = line.split()[1:]
+                elif line.startswith("fn="):
+                    function = line[3:].strip()
+                elif line.startswith("summary:"):
+                    self.instructions, self.data = self.pick(events, line.split()[1:])
+                elif function == "stars::plot()" and line[:1].isdigit():
+                    ir, data = self.pick(events, line.split()[1:])
+                    self.plot_instructions += ir
+                    self.plot_data += data
+
+    @staticmethod
+    def pick(events, numbers):
+        value = dict(zip(events, map(int, numbers)))  # a line may leave trailing zeros out
+        return value.get("Ir", 0), value.get("Dr", 0) + value.get("Dw", 0)
+
+
+def per_frame(results, program, short_frames, long_frames):
+    """(Counts of the long run - Counts of the short run) / the frames between, as a
+    Counts-like object; None when either run is missing."""
+    paths = [os.path.join(results, f"cachegrind.{program}.{n}.out") for n in (short_frames, long_frames)]
+    if not all(os.path.exists(p) for p in paths):
         return None
-    with open(path) as f:
-        for line in f:
-            if line.startswith("totals:") or line.startswith("summary:"):
-                return int(line.split()[1])
-    return None
+    short, long = Counts(paths[0]), Counts(paths[1])
+    frames = long_frames - short_frames
+    out = Counts.__new__(Counts)
+    for name in ("instructions", "data", "plot_instructions", "plot_data"):
+        setattr(out, name, (getattr(long, name) - getattr(short, name)) / frames)
+    return out
+
+
+def ratio(a, b):
+    return a / b if a is not None and b else None
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results")
-    parser.add_argument("--callgrind-frames", type=int, default=10000)
-    parser.add_argument("--callgrind-skip", type=int, default=1000)
+    parser.add_argument("--cachegrind-frames", type=int, default=10000)
+    parser.add_argument("--cachegrind-skip", type=int, default=1000)
     args = parser.parse_args()
 
     b, context = load_benchmarks(os.path.join(args.results, "benchmarks.json"))
@@ -143,10 +182,17 @@ def main():
     frame_median = bench_counter(b, "game/frame", "median_ns")
     frame_p99 = bench_counter(b, "game/frame", "p99_ns")
 
-    n, k = args.callgrind_frames, args.callgrind_skip
-    short = callgrind_instructions(os.path.join(args.results, f"callgrind.{k}.out"))
-    long = callgrind_instructions(os.path.join(args.results, f"callgrind.{k + n}.out"))
-    per_frame = (long - short) / n if short is not None and long is not None else None
+    n, k = args.cachegrind_frames, args.cachegrind_skip
+    game = per_frame(args.results, "game", k, k + n)
+    loop = per_frame(args.results, "reference", k, k + n)
+    # The control: the game's frame with its star field's work done by the plain loop
+    # instead (the rest of the frame is the game's own in both).
+    control = None
+    if game is not None and loop is not None:
+        control = Counts.__new__(Counts)
+        control.instructions = game.instructions - game.plot_instructions + loop.instructions
+        control.data = game.data - game.plot_data + loop.data
+    get = lambda counts, name: None if counts is None else getattr(counts, name)
 
     rows = [
         Row("game: a frame, median (busy play)", frame_median and frame_median / 1e3, "us",
@@ -163,8 +209,18 @@ def main():
             min_=50000.0),
         Row("headless: throughput, the same on the wall clock",
             bench_counter(b, "headless/throughput", "frames_per_second"), "frames/s"),
-        Row(f"headless: instructions a frame (callgrind, {n:,} frames)", per_frame,
-            "instr/frame"),
+        Row(f"headless: instructions a frame (cachegrind, {n:,} frames)",
+            get(game, "instructions"), "instr/frame"),
+        Row("headless: the same, the star field as a plain loop projecting once",
+            get(control, "instructions"), "instr/frame"),
+        Row("headless: instructions a frame, to that plain loop's frame",
+            ratio(get(game, "instructions"), get(control, "instructions")), "x", max_=1.15),
+        Row("headless: data references a frame, to the plain loop's frame",
+            ratio(get(game, "data"), get(control, "data")), "x"),
+        Row("stars::plot(): instructions a frame, to the plain loop alone",
+            ratio(get(game, "plot_instructions"), get(loop, "instructions")), "x"),
+        Row("stars::plot(): data references a frame, to the plain loop alone",
+            ratio(get(game, "plot_data"), get(loop, "data")), "x"),
     ]
     later = [Row(name, key=key) for key, name in PENDING]
     extra = []

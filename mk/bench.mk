@@ -1,5 +1,5 @@
 # make bench: builds the benchmarks with the bench preset (RelWithDebInfo, what make
-# run ships: -O2, and the symbols callgrind reports by) in build/bench, or in
+# run ships: -O2, and the symbols cachegrind reports by) in build/bench, or in
 # BENCH_DIR; runs them and prints one table of figures against their budgets; fails
 # when one is missed. The figures stay in BENCH_DIR/results/.
 BENCH_DIR ?= build/bench

@@ -37,11 +37,26 @@ void delay(uint32_t ms);
 int32_t calendar_time();
 // The compiler's library generator: a 32-bit linear congruential state, of which
 // rand() hands out bits 16..30. Inline: the stars' jitter asks for a thousand a frame.
-inline int rand() {
-  Machine& m = machine();
-  m.rand_state = m.rand_state * 22695477u + 1u;
-  return static_cast<int>((m.rand_state >> 16) & 0x7FFF);
+inline int rand_step(uint32_t& state) {
+  state = state * 22695477u + 1u;
+  return static_cast<int>((state >> 16) & 0x7FFF);
 }
+inline int rand() { return rand_step(machine().rand_state); }
+// The same generator held in a local by a loop that draws many numbers: its state stays
+// in a register (kept in the machine, every byte the loop writes to the screen would,
+// for all the compiler knows, overwrite it) and goes back to the machine at the end of
+// the scope. Nothing else may call rand() meanwhile.
+class HeldRand {
+ public:
+  HeldRand() : state_(machine().rand_state) {}
+  ~HeldRand() { machine().rand_state = state_; }
+  HeldRand(const HeldRand&) = delete;
+  HeldRand& operator=(const HeldRand&) = delete;
+  int rand() { return rand_step(state_); }
+
+ private:
+  uint32_t state_;
+};
 void srand(uint16_t seed);
 // Opens a file named in DOS form ("DIR\FILE.EXT") relative to the working directory.
 // On failure errno is ENOENT when no place has the file, else why the one that has it

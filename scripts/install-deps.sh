@@ -27,7 +27,7 @@ web_test_packages="$web_packages $build_packages chromium xvfb xdotool pngcheck 
 # Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev libgif-dev"
-bench_packages="$build_packages libbenchmark-dev valgrind python3 xvfb"
+bench_packages="$build_packages libbenchmark-dev valgrind python3 xvfb xdotool strace libxtst-dev libxdamage-dev"
 format_packages="git clang-format"
 deb_packages="$build_packages dpkg-dev file"
 check_deb_packages="debootstrap lintian"

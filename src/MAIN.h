@@ -15,6 +15,10 @@ int8_t inkey();
 // 0 .. n - 1, as the compiler's library built it on rand(): a 15-bit value scaled by a
 // 32-bit product and a division. Inline: the stars ask for a thousand a frame.
 inline int random(int16_t n) { return static_cast<int32_t>(pc::rand()) * n / 32768; }
+// The same, from the generator held by a loop that asks for many (the stars).
+inline int random(int16_t n, pc::HeldRand& generator) {
+  return static_cast<int32_t>(generator.rand()) * n / 32768;
+}
 void randomize();  // seeds the generator from the clock
 
 class ship {
@@ -52,6 +56,13 @@ class stars {
   struct {
     int16_t x, y, z;
   } star[500];
+  // The position each star was last projected from and the offset in the VGA window of
+  // the pixel it fell on: the next frame's erase finds that pixel here while the star
+  // is still there, instead of projecting the same position again.
+  struct {
+    int16_t x, y, z;
+    uint16_t offset;
+  } projected[500];
   float x2D;
   float y2D;
   float x3D;

@@ -3,7 +3,7 @@
 // between here and the player can hand over last week's module with this week's
 // page) and into the service worker (which keeps a set of files only when each is
 // byte for byte the one listed here). The page also gets its Content-Security-Policy,
-// which names its inline script and style by their hashes.
+// which names its inline scripts and style by their hashes.
 //
 //   node web/stamp_site.cjs SITE PAGE WORKER
 //
@@ -32,13 +32,13 @@ function replaced(text, mark, by) {
   return typeof mark === 'string' ? every.join(by) : text.replace(mark, () => by);
 }
 
-// Only the page's own files, WebAssembly compiled from them, and the one inline
-// script and style sheet it carries.
+// Only the page's own files, WebAssembly compiled from them, and the inline scripts
+// and style sheets it carries.
 function policy(page) {
   const inline = (tag) => {
-    const found = page.match(new RegExp(`<${tag}>([\\s\\S]*?)</${tag}>`));
-    if (!found) throw new Error(`the page has no inline <${tag}>`);
-    return `'sha256-${sha256(found[1], 'base64')}'`;
+    const found = [...page.matchAll(new RegExp(`<${tag}>([\\s\\S]*?)</${tag}>`, 'g'))];
+    if (found.length === 0) throw new Error(`the page has no inline <${tag}>`);
+    return found.map((piece) => `'sha256-${sha256(piece[1], 'base64')}'`).join(' ');
   };
   return [
     "default-src 'self'",

@@ -7,12 +7,15 @@
 // surface was made anew, the window was exposed or resized, or the VGA left mode 13h.
 #include <SDL.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "hosts/window/letterbox.h"
 #include "hosts/window/pixel_layout.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/sharp_scaler.h"
+#include "hosts/window/window_pixels.h"
 #include "platform/palette_rgb.h"
 
 namespace host {
@@ -21,12 +24,12 @@ namespace {
 
 class SoftwarePresenter : public Presenter {
  public:
-  SoftwarePresenter(SDL_Window* window, bool square_pixels)
-      : window_(window), square_pixels_(square_pixels) {}
+  SoftwarePresenter(std::unique_ptr<WindowPixels> pixels, bool square_pixels)
+      : pixels_(std::move(pixels)), square_pixels_(square_pixels) {}
   ~SoftwarePresenter() override { SDL_FreeSurface(staging_); }
 
   void present(const pc::Machine& machine) override {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // remade by SDL after a resize
+    SDL_Surface* surface = pixels_->surface();  // remade after a resize
     if (surface == nullptr || !fit_surface(*surface)) return;
     SDL_Surface* canvas = staging_ != nullptr ? staging_ : surface;
     const uint32_t black = SDL_MapRGB(canvas->format, 0, 0, 0);
@@ -58,9 +61,9 @@ class SoftwarePresenter : public Presenter {
       }
     }
     if (whole_) {
-      SDL_UpdateWindowSurface(window_);
+      pixels_->send_all();
     } else if (!rects_.empty()) {
-      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+      pixels_->send(rects_.data(), static_cast<int>(rects_.size()));
     }
     // In text mode the next present is whole again (black, or the way back to 13h).
     whole_ = machine.video_mode != pc::kModeGraphics || fit_.target.w == 0;
@@ -113,7 +116,7 @@ class SoftwarePresenter : public Presenter {
     }
   }
 
-  SDL_Window* window_;
+  std::unique_ptr<WindowPixels> pixels_;
   bool square_pixels_;
   SDL_Surface* staging_ = nullptr;
   const SDL_Surface* surface_ = nullptr;  // the window surface last drawn into
@@ -136,11 +139,12 @@ std::unique_ptr<Presenter> make_software_presenter(SDL_Window* window, bool squa
   // Left to itself SDL may back the window's surface with a renderer of its own and
   // copy it through the GPU (or a software GL) every frame; we want the plain buffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_GetWindowSurface(window) == nullptr) {
+  std::unique_ptr<WindowPixels> pixels = make_window_pixels(window);
+  if (pixels == nullptr) {
     *error = std::string("cannot draw in the window: ") + SDL_GetError();
     return nullptr;
   }
-  return std::make_unique<SoftwarePresenter>(window, square_pixels);
+  return std::make_unique<SoftwarePresenter>(std::move(pixels), square_pixels);
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "hosts/core/config/window_state.h"
 #include "hosts/core/run/signals.h"
+#include "hosts/window/desktop_news.h"
 #include "hosts/window/frame_stats.h"
 #include "hosts/window/gamepad_reader.h"
 #include "hosts/window/host_clock.h"
@@ -25,7 +26,19 @@ namespace host {
 namespace {
 
 constexpr uint64_t kUsPerMs = 1'000;
+// The game looks at the desktop's input at the top of each frame (the key test), and
+// the events are taken in there. A mouse query within this long of the last intake
+// finds nothing new (the game's two come microseconds after its key test).
 constexpr uint64_t kPumpIntervalUs = kUsPerMs;
+// A wait (the frame's delay, the retrace polls) takes the events in only when the game
+// has not reached a key test for this long, two frames' worth: the desktop is still
+// heard in a long wait, and the waits between frames cost no intake at all.
+constexpr uint64_t kStalePumpUs = 20 * kUsPerMs;
+// How many events one call takes off SDL's queue.
+constexpr int kEventBatch = 32;
+// With nothing come from the desktop, SDL's own rounds (a gamepad plugged in, keeping
+// the screen saver off) still run this often.
+constexpr uint64_t kQuietPumpUs = 100 * kUsPerMs;
 
 class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
  public:
@@ -95,7 +108,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
 
   void mouse_query(pc::Machine& machine) override {
     machine_ = &machine;
-    pump_events();
+    if (clock_.now_us() - pumped_us_ >= kPumpIntervalUs) pump_events_now();
     uint16_t pad_buttons = read_gamepad();
     if (live_) machine.mouse.set_buttons(mouse_.buttons() | pad_buttons);
   }
@@ -115,16 +128,29 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
  private:
   // RefreshPacer::Hooks
   void sleep_until_us(uint64_t deadline_us) override { clock_.sleep_until_us(deadline_us); }
-  // Events come at the desktop's pace: a pump within a millisecond of the last one
-  // (the mouse queries right after the key test, a wait begun right after them) finds
-  // next to nothing, and costs a round of calls into the display's library all the same.
+  // Events come at the desktop's pace and matter when the game looks: an intake in
+  // every wait would find next to nothing, each a round of calls into the display's
+  // library (and a read of its socket) all the same.
   void pump_events() override {
-    if (clock_.now_us() - pumped_us_ >= kPumpIntervalUs) pump_events_now();
+    if (clock_.now_us() - pumped_us_ >= kStalePumpUs) pump_events_now();
   }
+  // One pump, then SDL's queue emptied without another: SDL_PollEvent pumps at every
+  // call, once more for each event taken. No pump at all while the desktop has sent
+  // nothing (and no gamepad is read through SDL's), but for SDL's own quiet rounds;
+  // what SDL queued itself (window events of our own calls) is taken all the same.
   void pump_events_now() {
-    pumped_us_ = clock_.now_us();
-    SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) handle_event(event);
+    uint64_t now_us = clock_.now_us();
+    pumped_us_ = now_us;
+    if (news_.waiting() || gamepad_->connected() || now_us - sdl_pumped_us_ >= kQuietPumpUs) {
+      sdl_pumped_us_ = now_us;
+      SDL_PumpEvents();
+    }
+    SDL_Event events[kEventBatch];
+    int taken;
+    while ((taken = SDL_PeepEvents(events, kEventBatch, SDL_GETEVENT, SDL_FIRSTEVENT,
+                                   SDL_LASTEVENT)) > 0) {
+      for (int i = 0; i < taken; ++i) handle_event(events[i]);
+    }
   }
   void present() override {
     if (machine_ == nullptr) return;
@@ -304,8 +330,10 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   WindowSize opened_size_;                     // the one it opened at
   bool live_ = true;  // this frame's input comes from the desktop, not a demo
   std::optional<pc::EndReason> requested_end_;  // the window closed, Ctrl+Break
-  // When the events were last taken in.
+  DesktopNews news_{window_};
+  // When the events were last taken in, and when SDL last pumped.
   uint64_t pumped_us_ = 0;
+  uint64_t sdl_pumped_us_ = 0;
 };
 
 }  // namespace

@@ -174,6 +174,16 @@ TEST_F(Generator, ScaledDrawsFromTheDefaultState) {
   EXPECT_EQ(random(512), 171);
 }
 
+TEST_F(Generator, AHeldGeneratorDrawsTheSameNumbersAndGivesItsStateBack) {
+  {
+    pc::HeldRand generator;
+    EXPECT_EQ(generator.rand(), 346);
+    EXPECT_EQ(random(400, generator), 1);  // from 130
+    EXPECT_EQ(pc::machine().rand_state, 1u) << "the machine's state moves only at the end";
+  }
+  EXPECT_EQ(pc::rand(), 10982);
+}
+
 TEST_F(Generator, RandomScalesBy32BitProductAndDivision) {
   struct Case {
     int rand_value;

@@ -157,6 +157,22 @@ TEST_F(Starfield, AStarErasesAnotherStarsPixel) {
   EXPECT_EQ(at(160, 108), 181);
 }
 
+TEST_F(Starfield, AStarMovedBetweenFramesIsErasedWhereItIsNow) {
+  // Drawn at (208, 132) on stepping to -150, then moved to x = -20 from outside: the
+  // erase tests the pixel of where it is now, (111, 132), and leaves the old one.
+  park_all();
+  field->star[0] = {20, 10, -147};
+  field->plot();
+  const uint8_t drawn = at(208, 132);
+  ASSERT_GE(drawn, 128);
+  field->star[0] = {-20, 10, -150};
+  at(111, 132) = 200;
+  field->plot();
+  EXPECT_EQ(at(111, 132), 0);
+  EXPECT_EQ(at(208, 132), drawn);
+  EXPECT_GE(at(110, 132), 128);  // drawn again at -153
+}
+
 TEST_F(Starfield, JitterLeavesNoTrail) {
   park_all();
   field->star[0] = {20, 10, 0};

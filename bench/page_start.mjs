@@ -1,0 +1,121 @@
+// How soon the page shows its first picture, against a bare canvas page: each loaded
+// in a fresh browser context (no cache, no service worker) of one headless Chromium,
+// in turn, several times; the time from the start of the navigation to the first
+// picture drawn on the canvas. The game's page says when: it turns to state "ready"
+// right after its first putImageData. The bare page draws a 320 x 200 picture at its
+// first animation frame and notes the time there.
+//
+//   node bench/page_start.mjs SITE_DIR RESULTS_DIR [LOADS]
+//
+// Writes RESULTS_DIR/page_start.rows.json for bench/report.py: the ratio of the
+// medians (its budget) and each median. Needs the page built (make web) and
+// Playwright's driver (web/test: npm ci).
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const kTestDir = fileURLToPath(new URL('../web/test/', import.meta.url));
+const { chromium } = await import(join(kTestDir, 'node_modules/playwright-core/index.mjs'));
+const { start_server } = await import(join(kTestDir, 'support/server.mjs'));
+
+const kRatioBudget = 1.3;
+const kFlags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update',
+                '--disable-sync'];
+
+// The bare page: the canvas in a 4:3 box, one picture at the first animation frame.
+const kBarePage = `<!doctype html>
+<html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
+body { display: flex; align-items: center; justify-content: center; }
+canvas { width: min(100vw, 133.3333vh); aspect-ratio: 4 / 3; image-rendering: pixelated; }
+</style></head><body><canvas id="screen" width="320" height="200"></canvas><script>
+requestAnimationFrame(function () {
+  var context = document.getElementById('screen').getContext('2d', { alpha: false });
+  var image = context.createImageData(320, 200);
+  var pixels = new Uint32Array(image.data.buffer);
+  for (var i = 0; i < pixels.length; ++i) pixels[i] = 0xFF000000 | (i * 2654435761);
+  context.putImageData(image, 0, 0);
+  window.brombelFirstPicture = performance.now();
+});
+</script></body></html>
+`;
+
+// In the game's page, before its own script: the moment the state turns "ready".
+function watch_for_ready() {
+  new MutationObserver(function () {
+    if (document.body.dataset.state === 'ready' && window.brombelFirstPicture === undefined) {
+      window.brombelFirstPicture = performance.now();
+    }
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-state'] });
+}
+
+// Milliseconds from the navigation's start to the first picture of `url`.
+async function first_picture_ms(browser, url, game) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  try {
+    const page = await context.newPage();
+    if (game) await page.addInitScript(watch_for_ready);
+    await page.goto(url, { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.brombelFirstPicture !== undefined, null,
+                               { timeout: 20000 });
+    return await page.evaluate(() => window.brombelFirstPicture);
+  } finally {
+    await context.close();
+  }
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+async function main() {
+  const [site, results, loads_text] = process.argv.slice(2);
+  const loads = Number(loads_text ?? 15);
+  const bare_dir = await mkdtemp(join(tmpdir(), 'brombel-page-start-'));
+  await writeFile(join(bare_dir, 'bare.html'), kBarePage);
+  const server = await start_server([site, bare_dir]);
+  const browser = await chromium.launch({
+    executablePath: process.env.BROMBEL_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: kFlags,
+  });
+  try {
+    // One of each first, not counted: the browser's own start-up (its first renderer,
+    // the wasm compiler's first use) is no page's.
+    await first_picture_ms(browser, `${server.origin}/`, true);
+    await first_picture_ms(browser, `${server.origin}/bare.html`, false);
+    const game = [];
+    const bare = [];
+    for (let i = 0; i < loads; ++i) {
+      game.push(await first_picture_ms(browser, `${server.origin}/`, true));
+      bare.push(await first_picture_ms(browser, `${server.origin}/bare.html`, false));
+    }
+    const ratio = median(game) / median(bare);
+    console.log(`page: first picture ${median(game).toFixed(1)} ms after the navigation began ` +
+                `(median of ${loads}), a bare canvas page's ${median(bare).toFixed(1)} ms; ` +
+                `ratio ${ratio.toFixed(2)} (budget ${kRatioBudget})`);
+    console.log(`  the game's: ${game.map((v) => v.toFixed(0)).join(' ')}`);
+    console.log(`  the bare page's: ${bare.map((v) => v.toFixed(0)).join(' ')}`);
+    const rows = [
+      { key: 'web.first_picture', name: 'page: first picture, to a bare canvas page\'s',
+        value: ratio, unit: 'x', max: kRatioBudget },
+      { key: 'web.first_picture_page', name: 'page: first picture after the navigation began',
+        value: median(game), unit: 'ms' },
+      { key: 'web.first_picture_bare', name: 'page: the bare canvas page\'s, the same way',
+        value: median(bare), unit: 'ms' },
+    ];
+    if (results) {
+      await writeFile(join(results, 'page_start.rows.json'), JSON.stringify({ rows }, null, 1));
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+    await rm(bare_dir, { recursive: true, force: true });
+  }
+}
+
+await main();

@@ -1,0 +1,25 @@
+#include "hosts/window/desktop_news.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+namespace host {
+
+DesktopNews::DesktopNews(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    display_ = info.info.x11.display;
+    socket_ = ConnectionNumber(info.info.x11.display);
+  }
+}
+
+bool DesktopNews::waiting() const {
+  if (display_ == nullptr) return true;
+  if (XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return true;
+  pollfd socket{socket_, POLLIN, 0};
+  return poll(&socket, 1, 0) != 0;  // readable, or an error the intake should meet
+}
+
+}  // namespace host
