@@ -7,6 +7,7 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { deflateRawSync } from 'node:zlib';
 
 import { launch_browser } from './support/browser.mjs';
 import { headless_dump, played_dump, replay_link } from './support/native.mjs';
@@ -51,6 +52,13 @@ function busy_demo(time_s) {
   return `brombel-demo 1\n# made by the replay tests\ntime ${time_s}\n${lines.join('\n')}\n`;
 }
 
+// The page's policy (web/stamp_site.cjs) let through all it did: no line of the
+// console says it refused something.
+function assert_nothing_refused(console_lines) {
+  assert.deepEqual(console_lines.filter((line) => /Content Security Policy|Refused/.test(line)),
+      []);
+}
+
 // The page played a replay to its end: its frame buffer is the native program's
 // dump of the same demo, and the canvas shows it.
 async function assert_native_picture(page, native_dump) {
@@ -80,7 +88,7 @@ describe('a replay link', () => {
     await writeFile(path, text);
     const fragment = await replay_link(path);
     assert.match(fragment, /^#replay=[\w-]+$/);
-    const { page, errors } = await open_page(fragment);
+    const { page, errors, console_lines } = await open_page(fragment);
     try {
       await wait_for_state(page, 'ready', 60000);
       // The player's mouse and keys do nothing to a replay (but Ctrl+C, which would
@@ -95,6 +103,7 @@ describe('a replay link', () => {
       assert.equal(await page.textContent('#message'), 'The run has stopped.');
       await assert_native_picture(page, await headless_dump(fixtures, 'linked', text, null));
       assert.deepEqual(errors, []);
+      assert_nothing_refused(console_lines);
       await assert_play_starts_a_live_game(page);
     } finally {
       await page.close();
@@ -106,6 +115,10 @@ describe('a replay link', () => {
     ['data that is not base64url', '#replay=AAAA*', /not base64url/],
     ['base64url that is not raw deflate data', '#replay=B3p6eno', /does not play \(.+\)/],
     ['deflate data cut short', null, /does not play \(.+\)/],
+    // 129 MiB of one digit, in a link of 175 KB: refused at the demo limit.
+    ['data that inflates past the longest demo',
+     `#replay=${deflateRawSync(Buffer.alloc(129 << 20, '0')).toString('base64url')}`,
+     /longer than any demo/],
   ];
   for (const [what, given, says] of kBroken) {
     test(`with ${what} says so in a line and starts a fresh game`, async () => {
@@ -140,10 +153,11 @@ describe('a replay link', () => {
 describe('a game played on the page, saved and shared', () => {
   let page;
   let errors;
+  let console_lines;
   let native;  // the native program's dump of the saved file
 
   before(async () => {
-    ({ page, errors } = await open_page());
+    ({ page, errors, console_lines } = await open_page());
     await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'],
         { origin: server.origin });
   });
@@ -222,6 +236,7 @@ describe('a game played on the page, saved and shared', () => {
     assert.match(await page.textContent('#warning'), /^No link was copied: Write permission denied/);
     assert.equal(await box.inputValue(), await page.evaluate(() => location.href));
     assert.match(await box.inputValue(), /#replay=/);
+    assert_nothing_refused(console_lines);
   });
 });
 
@@ -242,7 +257,7 @@ describe('a replay file', () => {
   for (const [how, give] of kGiven) {
     test(`${how} plays to the native picture, then offers Play`, async () => {
       const text = busy_demo(1600000000);
-      const { page, errors } = await open_page();
+      const { page, errors, console_lines } = await open_page();
       try {
         await wait_for_state(page, 'ready');
         await give(page, 'watched.demo', text);
@@ -250,6 +265,7 @@ describe('a replay file', () => {
         await wait_for_state(page, 'stopped', 60000);
         await assert_native_picture(page, await headless_dump(fixtures, 'watched', text, null));
         assert.deepEqual(errors, []);
+        assert_nothing_refused(console_lines);
         await assert_play_starts_a_live_game(page);
       } finally {
         await page.close();
