@@ -167,8 +167,8 @@ describe('a game played on the page, saved and shared', () => {
   });
 
   async function save() {
-    const [download] = await Promise.all([page.waitForEvent('download'),
-                                          page.getByRole('button', { name: 'Save replay' }).click()]);
+    const button = page.getByRole('button', { name: 'Save replay' });
+    const [download] = await Promise.all([page.waitForEvent('download'), button.click()]);
     const path = join(fixtures, download.suggestedFilename());
     await download.saveAs(path);
     return { name: download.suggestedFilename(), path, text: await readFile(path, 'utf8') };
@@ -233,7 +233,8 @@ describe('a game played on the page, saved and shared', () => {
     await page.getByRole('button', { name: 'Copy link' }).click();
     const box = page.getByRole('textbox', { name: 'The replay\'s link' });
     await box.waitFor({ state: 'visible' });
-    assert.match(await page.textContent('#warning'), /^No link was copied: Write permission denied/);
+    assert.match(await page.textContent('#warning'),
+        /^No link was copied: Write permission denied/);
     assert.equal(await box.inputValue(), await page.evaluate(() => location.href));
     assert.match(await box.inputValue(), /#replay=/);
     assert_nothing_refused(console_lines);
@@ -251,7 +252,8 @@ describe('a replay file', () => {
     }],
     ['picked with the file control', async (page, name, text) => {
       assert.ok(await page.getByRole('button', { name: 'Watch a replay file' }).isVisible());
-      await page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+      await page.setInputFiles('#file',
+          { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
     }],
   ];
   for (const [how, give] of kGiven) {
