@@ -15,6 +15,7 @@
 #include "hosts/core/run/session.h"
 #include "hosts/core/run/signals.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/replay_link.h"
 #include "hosts/run_outputs.h"
 #include "platform/machine.h"
 #ifdef BROMBEL_HAVE_WINDOW
@@ -61,6 +62,14 @@ int main(int argc, char** argv) {
     std::fputs(host::version_text().c_str(), stdout);
     return with_standard_output_checked(0);
   }
+  if (options.replay_link_path.has_value()) {
+    std::string error;
+    std::optional<std::string> fragment =
+        host::replay_fragment_of_file(*options.replay_link_path, &error);
+    if (!fragment.has_value()) return refuse(error);
+    std::fputs((*fragment + "\n").c_str(), stdout);
+    return with_standard_output_checked(0);
+  }
   // A window plays with the player's settings under the command line (`options` is
   // these from here on); headless, with the command line alone, so that a demo plays
   // the same anywhere.
@@ -73,11 +82,16 @@ int main(int argc, char** argv) {
 
   std::string error;
   // The files the run writes; with the demo it reads, no two may be one file.
+  // A replay link is no file: there is nothing for an output to overwrite.
+  const bool play_link = options.play_path.has_value() && host::is_replay_link(*options.play_path);
   host::RunOutputs outputs(options);
-  if (!outputs.check_distinct(options.play_path, &error)) return refuse(error);
+  if (!outputs.check_distinct(play_link ? std::nullopt : options.play_path, &error)) {
+    return refuse(error);
+  }
   std::optional<host::Demo> demo;
   if (options.play_path.has_value()) {
-    demo = host::load_demo(*options.play_path, &error);
+    demo = play_link ? host::load_replay_link(*options.play_path, &error)
+                     : host::load_demo(*options.play_path, &error);
     if (!demo.has_value()) return refuse(error);
   }
   if (!outputs.check_writable(&error)) return refuse(error);

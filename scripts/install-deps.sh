@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, if any are missing.
 #   scripts/install-deps.sh make     make itself, for ./dev on a bare system
-#   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, giflib, GoogleTest
+#   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, giflib, zlib, GoogleTest
 #   scripts/install-deps.sh test     the above, plus Xvfb, openbox, xdotool, ImageMagick and
 #                                    Python 3 for the tests that run the program in a window,
 #                                    and the validators of the desktop files and icons
@@ -19,7 +19,7 @@
 set -eu
 
 make_packages="make"
-build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev libgtest-dev"
+build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev"
 test_packages="$build_packages xvfb xauth xdotool x11-utils x11-apps imagemagick openbox libx11-dev python3"
 test_packages="$test_packages desktop-file-utils appstream pngcheck groff-base"
 web_packages="cmake ninja-build python3 nodejs node-terser emscripten"

@@ -51,6 +51,11 @@ ParsedOptions page_options(int argc, const char* const* argv) {
       return refuse(error);
     }
   }
+  // Every run on the page records, so that any game can be saved or shared as a
+  // replay; record=1 is still taken, and asks for nothing more.
+  if (!options.record_path.has_value()) {
+    options.record_path = std::string(find_option_row("record")->page_switch_value);
+  }
   return ParsedOptions{options, ""};
 }
 

@@ -105,6 +105,33 @@ TEST(HeadlessRun, ARecordingPlaysBackToTheSamePicture) {
   EXPECT_EQ(test::read_file(dir.file("a.bin")), test::read_file(dir.file("b.bin")));
 }
 
+// --replay-link prints a demo as the page's link; --play takes such a link, or the
+// page's whole address, in place of the file, to the same picture as the file.
+TEST(HeadlessRun, AReplayLinkPlaysAsTheDemoFileItWasMadeFrom) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(1234));
+  ProgramResult link = brombel({"--replay-link", "busy.demo"}, dir.path());
+  ASSERT_EQ(link.exit_status, 0) << link.err;
+  ASSERT_TRUE(link.out.starts_with("#replay=")) << link.out;
+  ASSERT_TRUE(link.out.ends_with("\n"));
+  const std::string fragment = link.out.substr(0, link.out.size() - 1);
+  EXPECT_EQ(fragment.find_first_not_of(
+                "#=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+            std::string::npos);
+  ASSERT_EQ(
+      brombel({"--headless", "--play", "busy.demo", "--dump", "file.bin"}, dir.path()).exit_status,
+      0);
+  for (const std::string& played :
+       {fragment, "https://www.example.org/brombel/index.html?record=1" + fragment}) {
+    ProgramResult run =
+        brombel({"--headless", "--play", played, "--dump", "link.bin", "--record", "again.demo"},
+                dir.path());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(test::read_file(dir.file("link.bin")), test::read_file(dir.file("file.bin")));
+    EXPECT_EQ(test::read_file(dir.file("again.demo")), busy_demo(1234));
+  }
+}
+
 TEST(HeadlessRun, TheClockSeedsTheGameSoADifferentTimeGivesADifferentPicture) {
   test::TempDir dir;
   test::write_file(dir.file("busy.demo"), busy_demo(5));
@@ -158,6 +185,16 @@ TEST(HeadlessRun, BadInputIsRefusedBeforeAnythingRuns) {
       {{"--headless", "--frames", "1", "--dump", "no/such/dir/out.bin"}, "no/such/dir/out.bin"},
       {{"--headless", "--frames", "1", "--record", "no/such/dir/r.demo"}, "no/such/dir/r.demo"},
       {{"--headless", "--frames", "1", "--screenshot", "."}, "'.'"},
+      // A replay link that is none, in a line, named as the demo reader names a file.
+      {{"--headless", "--play", "#replay=AAAA*"}, "not base64url: '*' at its character 5"},
+      {{"--headless", "--play", "#replay=B3p6eno"}, "not raw deflate data"},
+      {{"--headless", "--play", "https://www.example.org/brombel/"}, "holds no replay"},
+      // "brombel-demo 1\ntime 0\n1 2 3\n", deflated.
+      {{"--headless", "--play", "#replay=SyrKz01KzdFNSc3NVzDkKsnMTVUw4DJUMFIw5gIA"},
+       "#replay:3: expected 4 numbers, found 3"},
+      {{"--replay-link", "missing.demo"}, "cannot read 'missing.demo'"},
+      {{"--replay-link", "bad.demo"}, "bad.demo:4:"},
+      {{"--replay-link"}, "--replay-link needs a value (FILE)"},
   };
   for (const Case& c : cases) {
     ProgramResult run = brombel(c.options, dir.path());

@@ -395,6 +395,25 @@ TEST(DemoRecorderTest, StopsAtTheLongestDemoAReaderTakes) {
   EXPECT_TRUE(parse_demo(text, path, &error, DemoLimits{4096, limit}).has_value()) << error;
 }
 
+// The page's recording stops at the limit as a file does, and leaves no gap: a short
+// line that would still fit after a long one that did not is not kept either.
+TEST(DemoTapeTest, StopsAtTheLongestDemoAReaderTakesWithNoGap) {
+  const std::string header = "brombel-demo 1\ntime 0\n";
+  const uint64_t limit = header.size() + 8 + 10;
+  DemoTape tape(0, limit);
+  tape.write({0, 0, 0, 0});
+  tape.write({255, -32768, -32768, 65535});  // 24 bytes: past the limit
+  tape.write({0, 0, 0, 0});                  // 8 bytes would fit, after a lost frame
+  EXPECT_EQ(tape.text(), header + "0 0 0 0\n");
+  std::string error;
+  EXPECT_TRUE(parse_demo(tape.text(), "tape", &error, DemoLimits{4096, limit}).has_value())
+      << error;
+  // At the default limit, every frame is kept.
+  DemoTape long_tape(0);
+  for (int i = 0; i < 1000; ++i) long_tape.write({255, -32768, -32768, 65535});
+  EXPECT_EQ(long_tape.text().size(), header.size() + 1000 * 24);
+}
+
 TEST(LoadDemoTest, ReadsAFileAndNamesItInErrors) {
   TempDir dir;
   std::string good = dir.file("good.demo");

@@ -29,8 +29,11 @@ TEST(PageOptions, TheParametersTheTableMarksAreTheirOptions) {
   EXPECT_EQ(parsed.options->record_path, "page.demo");
   // As on the command line, the last of two counts.
   EXPECT_EQ(page({"frames", "1", "frames", "2"}).options->frames, 2u);
-  // No parameter at all: a game with live input.
+  // No parameter at all: a game with live input, recorded all the same, so that it
+  // can be saved or shared.
   EXPECT_FALSE(page({}).options->play_path.has_value());
+  EXPECT_EQ(page({}).options->record_path, "page.demo");
+  EXPECT_EQ(page({"demo", "showcase.demo"}).options->record_path, "page.demo");
 }
 
 TEST(PageOptions, EveryOtherParameterIsRefusedInOneLineNamingIt) {

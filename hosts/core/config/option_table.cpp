@@ -45,7 +45,11 @@ so that something ends the run.)"),
      .manual = BROMBEL_MANUAL(R"(Play the recorded session
 .I FILE
 instead of live input.
-The run ends when the session does.)"),
+The run ends when the session does.
+.I FILE
+may also be a replay link: the page's
+.BI #replay= DATA
+fragment, or a whole address ending in one.)"),
      .path = &Options::play_path,
      .page_name = "demo"},
     {.name = "record",
@@ -58,6 +62,19 @@ The run ends when the session does.)"),
      .path = &Options::record_path,
      // The page keeps its recording in memory, under this name, for the page to take.
      .page_switch_value = "page.demo"},
+    {.name = "replay-link",
+     .value = "FILE",
+     .kind = OptionKind::kPath,
+     .help = "print the demo FILE as a replay link and exit",
+     .manual = BROMBEL_MANUAL(R"(Print the demo
+.I FILE
+as the fragment of a replay link,
+.BI #replay= DATA
+(the demo deflated, in base64url), and exit.
+Added to the page's address, it plays the demo in the browser; the page's
+.B Copy link
+makes the same.)"),
+     .path = &Options::replay_link_path},
     {.name = "time",
      .value = "SECONDS",
      .kind = OptionKind::kTime,

@@ -22,6 +22,7 @@ struct Options {
   bool headless = false;
   std::optional<std::string> play_path;
   std::optional<std::string> record_path;
+  std::optional<std::string> replay_link_path;  // print its link, play nothing
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
   std::optional<std::string> gif_path;

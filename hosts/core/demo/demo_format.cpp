@@ -24,7 +24,9 @@ size_t format_demo_line(const pc::FrameReadings& frame, std::span<char, kMaxDemo
 
 void DemoTape::write(const pc::FrameReadings& frame) {
   char line[kMaxDemoLineBytes];
-  text_.append(line, format_demo_line(frame, line));
+  size_t length = format_demo_line(frame, line);
+  full_ = full_ || text_.size() + length > max_bytes_;
+  if (!full_) text_.append(line, length);
 }
 
 }  // namespace host

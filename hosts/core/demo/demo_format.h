@@ -35,16 +35,20 @@ class DemoSink {
   virtual void close() = 0;
 };
 
-// A recording kept in memory, for a host with no files (the page).
+// A recording kept in memory, for a host with no files (the page). Like a recording
+// to a file, it stops at `max_bytes` (the demo limit), so that it still plays back.
 class DemoTape final : public DemoSink {
  public:
-  explicit DemoTape(int64_t time_s) : text_(demo_header(time_s)) {}
+  explicit DemoTape(int64_t time_s, uint64_t max_bytes = kMaxDemoFileBytes)
+      : text_(demo_header(time_s)), max_bytes_(max_bytes) {}
   void write(const pc::FrameReadings& frame) override;
   void close() override {}
   const std::string& text() const { return text_; }
 
  private:
   std::string text_;
+  uint64_t max_bytes_;
+  bool full_ = false;  // a line did not fit: the tape ends at the last whole one
 };
 
 }  // namespace host

@@ -9,15 +9,32 @@ const run = promisify(execFile);
 // Run from the project's root, as a player runs it: the game finds rawfiler/ there.
 const kProjectRoot = fileURLToPath(new URL('../../..', import.meta.url));
 
-// Plays `demo_text` for `frame_count` frames and returns the --dump bytes.
-export async function headless_dump(folder, name, demo_text, frame_count) {
+function native_binary() {
   const binary = process.env.BROMBEL_NATIVE;
   if (!binary) throw new Error('BROMBEL_NATIVE names no headless brombel (make web-test does)');
+  return binary;
+}
+
+// Plays `demo_text` for `frame_count` frames (to its end when null) and returns the
+// --dump bytes.
+export async function headless_dump(folder, name, demo_text, frame_count) {
   const demo_path = join(folder, `${name}.demo`);
-  const dump_path = join(folder, `${name}.dump`);
   await writeFile(demo_path, demo_text);
-  await run(binary, [
-    '--headless', '--play', demo_path, '--frames', String(frame_count), '--dump', dump_path,
-  ], { cwd: kProjectRoot, timeout: 60000 });
+  return played_dump(folder, name, demo_path, frame_count);
+}
+
+// Plays what --play takes (a demo file, a replay link or an address ending in one) and
+// returns the --dump bytes.
+export async function played_dump(folder, name, played, frame_count = null) {
+  const dump_path = join(folder, `${name}.dump`);
+  const frames = frame_count === null ? [] : ['--frames', String(frame_count)];
+  await run(native_binary(), ['--headless', '--play', played, ...frames, '--dump', dump_path],
+      { cwd: kProjectRoot, timeout: 60000 });
   return new Uint8Array(await readFile(dump_path));
+}
+
+// What brombel --replay-link prints for the demo file at `path`: its #replay= fragment.
+export async function replay_link(path) {
+  const { stdout } = await run(native_binary(), ['--replay-link', path], { timeout: 60000 });
+  return stdout.trimEnd();
 }

@@ -1,0 +1,184 @@
+#include "hosts/replay_link.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <climits>
+
+#include "hosts/core/files/quoted.h"
+#include "hosts/core/files/small_file.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kBase64UrlDigits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// zlib's windowBits for raw DEFLATE: a 32 KiB window and no header or trailer.
+constexpr int kRawDeflateWindowBits = -15;
+constexpr int kMemoryLevel = 9;
+constexpr size_t kChunkBytes = 64 * 1024;
+// zlib counts its input in unsigned ints.
+constexpr size_t kMaxDeflateInput = UINT_MAX;
+
+std::string base64url(std::string_view bytes) {
+  std::string text;
+  text.reserve((bytes.size() * 4 + 2) / 3);
+  uint32_t bits = 0;
+  int held = 0;
+  for (unsigned char byte : bytes) {
+    bits = (bits << 8) | byte;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      text += kBase64UrlDigits[(bits >> held) & 0x3f];
+    }
+  }
+  if (held > 0) text += kBase64UrlDigits[(bits << (6 - held)) & 0x3f];
+  return text;
+}
+
+int digit_value(char c) {
+  size_t at = kBase64UrlDigits.find(c);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+std::optional<std::string> from_base64url(std::string_view text, std::string* error) {
+  std::string bytes;
+  bytes.reserve(text.size() * 3 / 4);
+  uint32_t bits = 0;
+  int held = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int value = digit_value(text[i]);
+    if (value < 0) {
+      *error = "the replay link's data is not base64url: " + quote(text.substr(i, 1)) +
+               " at its character " + std::to_string(i + 1);
+      return std::nullopt;
+    }
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes += static_cast<char>((bits >> held) & 0xff);
+    }
+  }
+  // Each byte takes two digits at least: a digit left alone is a link cut short.
+  if (text.size() % 4 == 1) {
+    *error = "the replay link is cut short: its data ends in a lone base64url character";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<std::string> inflate_raw(std::string_view data, uint64_t max_bytes,
+                                       std::string* error) {
+  z_stream stream{};
+  if (inflateInit2(&stream, kRawDeflateWindowBits) != Z_OK) {
+    *error = "the replay link cannot be read: zlib would not start";
+    return std::nullopt;
+  }
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  std::string text;
+  std::array<char, kChunkBytes> chunk;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+    stream.avail_out = static_cast<uInt>(chunk.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    size_t made = chunk.size() - stream.avail_out;
+    if (text.size() + made > max_bytes) {
+      inflateEnd(&stream);
+      *error = "the replay link inflates to more than " + std::to_string(max_bytes) +
+               " bytes, more than any demo";
+      return std::nullopt;
+    }
+    text.append(chunk.data(), made);
+    // No progress with input left over is zlib's Z_BUF_ERROR: the data stops mid-way.
+    if (status == Z_BUF_ERROR) break;
+  }
+  const size_t left_over = stream.avail_in;
+  const std::string zlib_says = stream.msg != nullptr ? stream.msg : "";
+  inflateEnd(&stream);
+  if (status == Z_STREAM_END && left_over == 0) return text;
+  if (status == Z_STREAM_END) {
+    *error = "the replay link has " + std::to_string(left_over) +
+             " bytes after the end of its deflate data";
+  } else if (status == Z_BUF_ERROR) {
+    *error = "the replay link is cut short: its deflate data stops before its end";
+  } else {
+    *error = "the replay link's data is not raw deflate data" +
+             (zlib_says.empty() ? std::string() : " (zlib: " + zlib_says + ")");
+  }
+  return std::nullopt;
+}
+
+bool is_address(std::string_view text) {
+  size_t colon = text.find("://");
+  if (colon == std::string_view::npos || colon == 0) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    char c = text[i];
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    if (!letter && !(i > 0 && (digit || c == '+' || c == '-' || c == '.'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string replay_fragment(std::string_view demo_text) {
+  z_stream stream{};
+  // Only a lack of memory makes these fail; the link is then of an empty text, which
+  // the demo reader refuses by name.
+  std::string deflated;
+  if (demo_text.size() <= kMaxDeflateInput &&
+      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kMemoryLevel,
+                   Z_DEFAULT_STRATEGY) == Z_OK) {
+    deflated.resize(deflateBound(&stream, static_cast<uLong>(demo_text.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(demo_text.data()));
+    stream.avail_in = static_cast<uInt>(demo_text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(deflated.data());
+    stream.avail_out = static_cast<uInt>(deflated.size());
+    bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    deflated.resize(done ? stream.total_out : 0);
+    deflateEnd(&stream);
+  }
+  return std::string(kReplayFragment) + base64url(deflated);
+}
+
+bool is_replay_link(std::string_view argument) {
+  return argument.starts_with(kReplayFragment) || is_address(argument);
+}
+
+std::optional<std::string> replay_link_text(std::string_view link, std::string* error,
+                                            uint64_t max_bytes) {
+  size_t fragment = link.find('#');
+  if (fragment == std::string_view::npos || !link.substr(fragment).starts_with(kReplayFragment)) {
+    *error = "the address " + quote(link) + " holds no replay (no " + std::string(kReplayFragment) +
+             " fragment)";
+    return std::nullopt;
+  }
+  std::optional<std::string> data =
+      from_base64url(link.substr(fragment + kReplayFragment.size()), error);
+  if (!data.has_value()) return std::nullopt;
+  return inflate_raw(*data, max_bytes, error);
+}
+
+std::optional<Demo> load_replay_link(std::string_view link, std::string* error) {
+  std::optional<std::string> text = replay_link_text(link, error);
+  if (!text.has_value()) return std::nullopt;
+  return parse_demo(*text, kReplayLinkName, error);
+}
+
+std::optional<std::string> replay_fragment_of_file(const std::string& path, std::string* error) {
+  SmallFile file = read_small_file(path, kMaxDemoFileBytes);
+  if (file.outcome != SmallFile::Outcome::kRead) {
+    *error = file.reason;
+    return std::nullopt;
+  }
+  if (!parse_demo(file.text, path, error).has_value()) return std::nullopt;
+  return replay_fragment(file.text);
+}
+
+}  // namespace host

@@ -1,0 +1,293 @@
+// Replays on the page: every run can be saved as a demo file or shared as a link
+// (#replay=, the demo deflated in base64url), a link or a dropped file plays from its
+// first frame to exactly the picture the native program reaches with the same demo,
+// and a link or a file that is none says so in a line.
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { deflateRawSync } from 'node:zlib';
+
+import { launch_browser } from './support/browser.mjs';
+import { headless_dump, played_dump, replay_link } from './support/native.mjs';
+import {
+  canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, open_page_in,
+  parse_recording, wait_for_state,
+} from './support/page.mjs';
+import { start_server } from './support/server.mjs';
+
+const kSiteDir = process.env.BROMBEL_SITE_DIR;
+if (!kSiteDir) throw new Error('BROMBEL_SITE_DIR names no built page (make web-test does)');
+
+let server;
+let browser;
+let fixtures;
+
+before(async () => {
+  fixtures = await mkdtemp(join(tmpdir(), 'brombel-replay-test-'));
+  server = await start_server([kSiteDir, fixtures]);
+  browser = await launch_browser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (fixtures) await rm(fixtures, { recursive: true, force: true });
+});
+
+function open_page(address = '', init_scripts = []) {
+  return open_page_in(browser.context, `${server.origin}/${address}`, init_scripts);
+}
+
+// Steering both ways, shots, the stars' jitter on: a run whose picture shows it all.
+function busy_demo(time_s) {
+  const lines = [];
+  for (let i = 0; i < 240; ++i) {
+    const dx = i >= 20 && i < 60 ? 9 : i >= 100 && i < 140 ? -12 : 0;
+    const dy = i >= 20 && i < 60 ? 4 : i >= 100 && i < 140 ? -5 : 0;
+    const buttons = (i >= 70 && i < 76) || (i >= 180 && i < 184) ? 1 : 0;
+    lines.push(`${i === 60 ? 100 : 0} ${dx} ${dy} ${buttons}`);
+  }
+  return `brombel-demo 1\n# made by the replay tests\ntime ${time_s}\n${lines.join('\n')}\n`;
+}
+
+// The page's policy (web/stamp_site.cjs) let through all it did: no line of the
+// console says it refused something.
+function assert_nothing_refused(console_lines) {
+  assert.deepEqual(console_lines.filter((line) => /Content Security Policy|Refused/.test(line)),
+      []);
+}
+
+// The page played a replay to its end: its frame buffer is the native program's
+// dump of the same demo, and the canvas shows it.
+async function assert_native_picture(page, native_dump) {
+  assert.equal(first_difference(await frame_buffer(page), native_dump), -1,
+      'the page and the native program reach the same frame buffer and palette');
+  assert.equal(first_difference(await canvas_pixels(page), dump_to_pixels(native_dump)), -1,
+      'the canvas shows it');
+}
+
+// After a replay the page offers a game of the player's own, at the address without
+// the replay.
+async function assert_play_starts_a_live_game(page) {
+  const play = page.getByRole('button', { name: 'Play', exact: true });
+  assert.ok(await play.isVisible(), 'Play is offered');
+  await play.click();
+  await page.waitForURL(`${server.origin}/`);
+  await wait_for_state(page, 'ready');
+  assert.equal(await page.evaluate(() => location.hash), '');
+  assert.ok(!(await page.isVisible('#again')), 'a live game shows no Play before its end');
+}
+
+describe('a replay link', () => {
+  test('made by brombel --replay-link, plays to the native picture, steering ignored',
+       async () => {
+    const text = busy_demo(1734856800);
+    const path = join(fixtures, 'linked.demo');
+    await writeFile(path, text);
+    const fragment = await replay_link(path);
+    assert.match(fragment, /^#replay=[\w-]+$/);
+    const { page, errors, console_lines } = await open_page(fragment);
+    try {
+      await wait_for_state(page, 'ready', 60000);
+      // The player's mouse and keys do nothing to a replay (but Ctrl+C, which would
+      // stop it).
+      await page.mouse.move(400, 300);
+      await page.mouse.down();
+      await page.mouse.move(600, 450, { steps: 5 });
+      await page.keyboard.press('d');
+      await page.mouse.up();
+      await wait_for_state(page, 'stopped', 60000);
+      assert.equal(await frames(page), 240);
+      assert.equal(await page.textContent('#message'), 'The run has stopped.');
+      await assert_native_picture(page, await headless_dump(fixtures, 'linked', text, null));
+      assert.deepEqual(errors, []);
+      assert_nothing_refused(console_lines);
+      await assert_play_starts_a_live_game(page);
+    } finally {
+      await page.close();
+    }
+  });
+
+  // Each one line on the page, and a fresh game under it.
+  const kBroken = [
+    ['data that is not base64url', '#replay=AAAA*', /not base64url/],
+    ['base64url that is not raw deflate data', '#replay=B3p6eno', /does not play \(.+\)/],
+    ['deflate data cut short', null, /does not play \(.+\)/],
+    // 129 MiB of one digit, in a link of 175 KB: refused at the demo limit.
+    ['data that inflates past the longest demo',
+     `#replay=${deflateRawSync(Buffer.alloc(129 << 20, '0')).toString('base64url')}`,
+     /longer than any demo/],
+  ];
+  for (const [what, given, says] of kBroken) {
+    test(`with ${what} says so in a line and starts a fresh game`, async () => {
+      let fragment = given;
+      if (fragment === null) {
+        const path = join(fixtures, 'cut.demo');
+        await writeFile(path, busy_demo(5));
+        const whole = await replay_link(path);
+        fragment = whole.slice(0, 8 + Math.floor((whole.length - 8) / 8) * 4);
+      }
+      const { page, errors } = await open_page(fragment);
+      try {
+        await wait_for_state(page, 'ready');
+        const line = await page.textContent('#warning');
+        assert.match(line, says);
+        assert.match(line, /^This replay link does not play .*: here is a fresh game\.$/);
+        assert.ok(!line.includes('\n'));
+        // A live game: the mouse steers it, and it records.
+        await page.mouse.move(400, 300);
+        await page.mouse.down();
+        await wait_for_state(page, 'captured');
+        await page.mouse.up();
+        assert.ok(await page.isVisible('#save'));
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+describe('a game played on the page, saved and shared', () => {
+  let page;
+  let errors;
+  let console_lines;
+  let native;  // the native program's dump of the saved file
+
+  before(async () => {
+    ({ page, errors, console_lines } = await open_page());
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'],
+        { origin: server.origin });
+  });
+
+  after(async () => {
+    await page?.close();
+  });
+
+  async function save() {
+    const button = page.getByRole('button', { name: 'Save replay' });
+    const [download] = await Promise.all([page.waitForEvent('download'), button.click()]);
+    const path = join(fixtures, download.suggestedFilename());
+    await download.saveAs(path);
+    return { name: download.suggestedFilename(), path, text: await readFile(path, 'utf8') };
+  }
+
+  test('records without being asked, and saves the game so far during play', async () => {
+    await wait_for_state(page, 'ready');
+    assert.ok(await page.isVisible('#save') && await page.isVisible('#copy'));
+    await page.mouse.move(400, 300);
+    await page.mouse.down();
+    await wait_for_state(page, 'captured');
+    await page.mouse.up();
+    await page.mouse.move(520, 380, { steps: 6 });
+    await page.evaluate(() => document.exitPointerLock());
+    await wait_for_state(page, 'released');
+    const { name, text } = await save();
+    const time_s = Number(/^time (\S+)$/m.exec(text)[1]);
+    const stamp = new Date(time_s * 1000).toISOString().slice(0, 19).replace(/[-:]/g, '');
+    assert.equal(name, `brombel-${stamp.replace('T', '-')}.demo`,
+        'named for the game\'s switch-on time in UTC');
+    const saved = parse_recording(text);
+    assert.ok(saved.reduce((sum, f) => sum + f.dx, 0) === 120, 'the motion is in it');
+    const later = parse_recording(await page.evaluate(() => window.brombelRecording()));
+    assert.deepEqual(later.slice(0, saved.length), saved, 'the game so far, as it goes on');
+  });
+
+  test('saved at its end, replays natively to the page\'s last picture', async () => {
+    await page.mouse.move(400, 300);
+    await page.mouse.down();
+    await wait_for_state(page, 'captured');
+    await page.mouse.up();
+    await page.mouse.move(330, 250, { steps: 4 });
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.keyboard.press('d');
+    await page.keyboard.press('Escape');
+    await wait_for_state(page, 'over');
+    const { path, text } = await save();
+    assert.equal(text, await page.evaluate(() => window.brombelRecording()));
+    native = await played_dump(fixtures, 'saved', path);
+    assert.equal(first_difference(await canvas_pixels(page), dump_to_pixels(native)), -1,
+        'the native replay ends on the picture the page shows');
+    assert.deepEqual(errors, []);
+  });
+
+  test('Copy link copies the address of the replay, which the native program plays',
+       async () => {
+    await page.getByRole('button', { name: 'Copy link' }).click();
+    await page.waitForFunction(() => /copied/.test(document.getElementById('warning').textContent));
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.match(copied, new RegExp(`^${server.origin}/#replay=[\\w-]+$`));
+    assert.equal(await page.evaluate(() => location.href), copied, 'the address carries it');
+    assert.ok(!(await page.isVisible('#link')));
+    assert.equal(first_difference(await played_dump(fixtures, 'copied', copied), native), -1,
+        'the page\'s deflate and base64url read natively to the same run');
+  });
+
+  test('where the clipboard is refused, the link is shown to copy by hand', async () => {
+    await page.evaluate(() => {
+      navigator.clipboard.writeText = () => Promise.reject(new Error('Write permission denied.'));
+    });
+    await page.getByRole('button', { name: 'Copy link' }).click();
+    const box = page.getByRole('textbox', { name: 'The replay\'s link' });
+    await box.waitFor({ state: 'visible' });
+    assert.match(await page.textContent('#warning'),
+        /^No link was copied: Write permission denied/);
+    assert.equal(await box.inputValue(), await page.evaluate(() => location.href));
+    assert.match(await box.inputValue(), /#replay=/);
+    assert_nothing_refused(console_lines);
+  });
+});
+
+describe('a replay file', () => {
+  const kGiven = [
+    ['dropped on the page', async (page, name, text) => {
+      await page.evaluate(([file_name, file_text]) => {
+        const files = new DataTransfer();
+        files.items.add(new File([file_text], file_name));
+        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true }));
+      }, [name, text]);
+    }],
+    ['picked with the file control', async (page, name, text) => {
+      assert.ok(await page.getByRole('button', { name: 'Watch a replay file' }).isVisible());
+      await page.setInputFiles('#file',
+          { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+    }],
+  ];
+  for (const [how, give] of kGiven) {
+    test(`${how} plays to the native picture, then offers Play`, async () => {
+      const text = busy_demo(1600000000);
+      const { page, errors, console_lines } = await open_page();
+      try {
+        await wait_for_state(page, 'ready');
+        await give(page, 'watched.demo', text);
+        await page.waitForURL(`${server.origin}/#watch`);
+        await wait_for_state(page, 'stopped', 60000);
+        await assert_native_picture(page, await headless_dump(fixtures, 'watched', text, null));
+        assert.deepEqual(errors, []);
+        assert_nothing_refused(console_lines);
+        await assert_play_starts_a_live_game(page);
+      } finally {
+        await page.close();
+      }
+    });
+
+    test(`${how}, when it is no demo, names its line on the page`, async () => {
+      const { page } = await open_page();
+      try {
+        await wait_for_state(page, 'ready');
+        await give(page, 'broken.demo', 'brombel-demo 1\ntime 0\n1 2 3\n');
+        await wait_for_state(page, 'refused');
+        assert.equal(await page.textContent('#message'),
+            'This replay cannot be played: broken.demo:3: expected 4 numbers, found 3');
+        assert.equal(await frames(page), 0, 'nothing ran');
+        assert.ok(!(await page.isVisible('#save')), 'nothing to save');
+        await assert_play_starts_a_live_game(page);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
