@@ -1,5 +1,13 @@
 #include "hosts/core/config/controls.h"
 
+// The page prints no --help: its build leaves what each control does out, and keeps
+// only its hint.
+#ifdef __EMSCRIPTEN__
+#define BROMBEL_HELP_TEXT(text) ""
+#else
+#define BROMBEL_HELP_TEXT(text) text
+#endif
+
 namespace host {
 
 namespace {
@@ -8,35 +16,41 @@ constexpr uint8_t kEverywhere = kInWindow | kInPage;
 
 constexpr Control kControls[] = {
     {Device::kMouse, "a click on the picture", kInPage,
-     "capture the mouse (the browser locks the pointer to the picture); that click does not fire",
+     BROMBEL_HELP_TEXT("capture the mouse (the browser locks the pointer to the picture); that "
+                       "click does not fire"),
      "click the picture to play."},
-    {Device::kMouse, "mouse", kEverywhere, "steer the ship", "the mouse steers the ship"},
-    {Device::kMouse, "left button", kEverywhere, "fire", "the left button fires"},
-    {Device::kKeyboard, "D", kEverywhere, "toggle the stars' jitter", "D makes the stars jitter"},
-    {Device::kKeyboard, "Esc", kEverywhere, "end the game and print the credits",
+    {Device::kMouse, "mouse", kEverywhere, BROMBEL_HELP_TEXT("steer the ship"),
+     "the mouse steers the ship"},
+    {Device::kMouse, "left button", kEverywhere, BROMBEL_HELP_TEXT("fire"),
+     "the left button fires"},
+    {Device::kKeyboard, "D", kEverywhere, BROMBEL_HELP_TEXT("toggle the stars' jitter"),
+     "D makes the stars jitter"},
+    {Device::kKeyboard, "Esc", kEverywhere, BROMBEL_HELP_TEXT("end the game and print the credits"),
      "Esc ends the game"},
-    {Device::kKeyboard, "Ctrl+C", kEverywhere, "break off the run at once, without the credits",
-     ""},
-    {Device::kKeyboard, "Alt+Enter", kEverywhere, "toggle fullscreen", ""},
+    {Device::kKeyboard, "Ctrl+C", kEverywhere,
+     BROMBEL_HELP_TEXT("break off the run at once, without the credits"), ""},
+    {Device::kKeyboard, "Alt+Enter", kEverywhere, BROMBEL_HELP_TEXT("toggle fullscreen"), ""},
     {Device::kKeyboard, "Ctrl+F10", kInWindow,
-     "release the mouse; a click in the window captures it again", ""},
-    {Device::kKeyboard, "F12", kInWindow, "save a screenshot", ""},
+     BROMBEL_HELP_TEXT("release the mouse; a click in the window captures it again"), ""},
+    {Device::kKeyboard, "F12", kInWindow, BROMBEL_HELP_TEXT("save a screenshot"), ""},
     // hosts/core/input/gamepad.h
-    {Device::kGamepad, "gamepad left stick", kEverywhere, "steer the ship",
+    {Device::kGamepad, "gamepad left stick", kEverywhere, BROMBEL_HELP_TEXT("steer the ship"),
      "the left stick steers"},
-    {Device::kGamepad, "gamepad A", kEverywhere, "fire", "A fires"},
-    {Device::kGamepad, "gamepad X", kEverywhere, "toggle the stars' jitter",
+    {Device::kGamepad, "gamepad A", kEverywhere, BROMBEL_HELP_TEXT("fire"), "A fires"},
+    {Device::kGamepad, "gamepad X", kEverywhere, BROMBEL_HELP_TEXT("toggle the stars' jitter"),
      "X makes the stars jitter"},
-    {Device::kGamepad, "gamepad Start", kEverywhere, "end the game as Esc does",
+    {Device::kGamepad, "gamepad Start", kEverywhere, BROMBEL_HELP_TEXT("end the game as Esc does"),
      "Start ends the game"},
     // hosts/core/input/touch.h; the window takes no touches.
     {Device::kTouch, "drag", kInPage,
-     "steer the ship: a sweep across half the picture crosses its whole range",
+     BROMBEL_HELP_TEXT("steer the ship: a sweep across half the picture crosses its whole range"),
      "drag on the picture to steer the ship"},
-    {Device::kTouch, "tap", kInPage, "fire", "tap it to fire."},
-    {Device::kTouch, "the D button", kInPage, "what D does (on screen where touches are)",
+    {Device::kTouch, "tap", kInPage, BROMBEL_HELP_TEXT("fire"), "tap it to fire."},
+    {Device::kTouch, "the D button", kInPage,
+     BROMBEL_HELP_TEXT("what D does (on screen where touches are)"),
      "the D button makes the stars jitter"},
-    {Device::kTouch, "the Esc button", kInPage, "what Esc does (on screen where touches are)",
+    {Device::kTouch, "the Esc button", kInPage,
+     BROMBEL_HELP_TEXT("what Esc does (on screen where touches are)"),
      "the Esc button ends the game"},
 };
 

@@ -2,7 +2,7 @@
 
 #include "hosts/core/run/start_time.h"
 
-// The page has no manual page to print: its build leaves the paragraphs out.
+// The page prints no --help and no manual page: its build leaves their text out.
 #ifdef __EMSCRIPTEN__
 #define BROMBEL_MANUAL(text) ""
 #else
@@ -20,16 +20,16 @@ constexpr uint8_t kCommandLineAndPage = kFromCommandLine | kFromPage;
 // comes from, what it keeps, then how the window looks.
 constexpr OptionRow kRows[] = {
     {.name = "help",
-     .help = "show this text and exit (also -h)",
+     .help = BROMBEL_MANUAL("show this text and exit (also -h)"),
      .manual = BROMBEL_MANUAL("Show the usage, the controls and the options, and exit."),
      .alias = "-h",
      .flag = &Options::help},
     {.name = "version",
-     .help = "show the version and exit",
+     .help = BROMBEL_MANUAL("show the version and exit"),
      .manual = BROMBEL_MANUAL("Show the version and exit."),
      .flag = &Options::version},
     {.name = "headless",
-     .help = "run without a window; needs --play or --frames",
+     .help = BROMBEL_MANUAL("run without a window; needs --play or --frames"),
      .manual = BROMBEL_MANUAL(R"(Run without a window, as fast as the machine allows.
 Needs
 .B \-\-play
@@ -41,7 +41,7 @@ so that something ends the run.)"),
      .value = "FILE",
      .kind = OptionKind::kPath,
      .sources = kCommandLineAndPage,
-     .help = "play the demo FILE instead of live input",
+     .help = BROMBEL_MANUAL("play the demo FILE instead of live input"),
      .manual = BROMBEL_MANUAL(R"(Play the recorded session
 .I FILE
 instead of live input.
@@ -56,7 +56,7 @@ fragment, or a whole address ending in one.)"),
      .value = "FILE",
      .kind = OptionKind::kPath,
      .sources = kCommandLineAndPage,
-     .help = "record this run's input as a demo to FILE",
+     .help = BROMBEL_MANUAL("record this run's input as a demo to FILE"),
      .manual = BROMBEL_MANUAL(R"(Record this run's input, frame by frame, as a session to
 .IR FILE .)"),
      .path = &Options::record_path,
@@ -65,7 +65,7 @@ fragment, or a whole address ending in one.)"),
     {.name = "replay-link",
      .value = "FILE",
      .kind = OptionKind::kPath,
-     .help = "print the demo FILE as a replay link and exit",
+     .help = BROMBEL_MANUAL("print the demo FILE as a replay link and exit"),
      .manual = BROMBEL_MANUAL(R"(Print the demo
 .I FILE
 as the fragment of a replay link,
@@ -79,7 +79,7 @@ makes the same.)"),
      .value = "SECONDS",
      .kind = OptionKind::kTime,
      .sources = kCommandLineAndPage,
-     .help = "the clock at switch-on, in seconds since 1970",
+     .help = BROMBEL_MANUAL("the clock at switch-on, in seconds since 1970"),
      .manual = BROMBEL_MANUAL(
          R"(The clock at switch-on, in seconds since 1970; the game seeds its random numbers
 from it.
@@ -90,14 +90,14 @@ A played session brings its own.)"),
      .value = "N",
      .kind = OptionKind::kFrames,
      .sources = kCommandLineAndPage,
-     .help = "end the run after N frames",
+     .help = BROMBEL_MANUAL("end the run after N frames"),
      .manual = BROMBEL_MANUAL(R"(End the run after
 .I N
 frames.)")},
     {.name = "dump",
      .value = "FILE",
      .kind = OptionKind::kPath,
-     .help = "write the frame buffer and palette at the end",
+     .help = BROMBEL_MANUAL("write the frame buffer and palette at the end"),
      .manual = BROMBEL_MANUAL(
          R"(Write the frame buffer and the palette at the end of the run: 64\~000 bytes of
 palette indices, then 256 red, green, blue levels of 0 to 63 (64\~768 bytes).
@@ -107,7 +107,7 @@ A run cut short (a break, a signal, the window closed) writes none and says so.)
     {.name = "screenshot",
      .value = "FILE",
      .kind = OptionKind::kPath,
-     .help = "write a PNG of the picture at the end",
+     .help = BROMBEL_MANUAL("write a PNG of the picture at the end"),
      .manual = BROMBEL_MANUAL(R"(Write a PNG of the picture at the end of the run, as
 .B \-\-dump
 keeps it.)"),
@@ -115,13 +115,13 @@ keeps it.)"),
     {.name = "gif",
      .value = "FILE",
      .kind = OptionKind::kPath,
-     .help = "write an animated GIF of the run (35 fps)",
+     .help = BROMBEL_MANUAL("write an animated GIF of the run (35 fps)"),
      .manual = BROMBEL_MANUAL("Write an animated GIF of the run, at 35 pictures a second."),
      .path = &Options::gif_path},
     {.name = "screenshot-dir",
      .value = "DIR",
      .kind = OptionKind::kPath,
-     .help = "where F12 saves screenshots (~/Pictures/Brombel)",
+     .help = BROMBEL_MANUAL("where F12 saves screenshots (~/Pictures/Brombel)"),
      .manual =
          BROMBEL_MANUAL(R"(Where F12 saves its screenshots, instead of the pictures folder (see
 .BR FILES );
@@ -131,7 +131,7 @@ made when the first picture needs it.)"),
      .value = "N",
      .kind = OptionKind::kNumber,
      .sources = kCommandLineAndSettings,
-     .help = "window size in multiples of 320x240",
+     .help = BROMBEL_MANUAL("window size in multiples of 320x240"),
      .manual = BROMBEL_MANUAL(R"(The window's size at the start, in multiples of 320\~\(mu\~240)"),
      .number = &Options::scale,
      .low = 1,
@@ -139,25 +139,25 @@ made when the first picture needs it.)"),
      .range_shown = true},
     {.name = "fullscreen",
      .sources = kCommandLineAndSettings,
-     .help = "start in fullscreen",
+     .help = BROMBEL_MANUAL("start in fullscreen"),
      .manual = BROMBEL_MANUAL("Start in fullscreen."),
      .flag = &Options::fullscreen},
     {.name = "windowed",
-     .help = "start in a window, whatever the settings say",
+     .help = BROMBEL_MANUAL("start in a window, whatever the settings say"),
      .manual = BROMBEL_MANUAL("Start in a window, even where the settings file says fullscreen."),
      .flag = &Options::fullscreen,
      .flag_sets = false},
     {.name = "square-pixels",
      .sources = kCommandLineAndSettings,
-     .help = "show 320x200 with square pixels instead of 4:3",
-     .manual =
-         R"(Show 320\~\(mu\~200 with square pixels instead of stretching the picture to 4:3.)",
+     .help = BROMBEL_MANUAL("show 320x200 with square pixels instead of 4:3"),
+     .manual = BROMBEL_MANUAL(
+         R"(Show 320\~\(mu\~200 with square pixels instead of stretching the picture to 4:3.)"),
      .flag = &Options::square_pixels},
     {.name = "renderer",
      .value = "software|sdl",
      .kind = OptionKind::kRenderer,
      .sources = kCommandLineAndSettings,
-     .help = "how the window draws (default software)",
+     .help = BROMBEL_MANUAL("how the window draws (default software)"),
      .manual = BROMBEL_MANUAL(R"(How the window draws: with the program's own scaler
 .RB ( software ,
 the default) or with SDL's renderer
@@ -166,16 +166,16 @@ the default) or with SDL's renderer
      .value = "PERCENT",
      .kind = OptionKind::kNumber,
      .sources = kCommandLineAndSettings,
-     .help = "mouse speed: mickeys per 100 counts",
-     .manual =
+     .help = BROMBEL_MANUAL("mouse speed: mickeys per 100 counts"),
+     .manual = BROMBEL_MANUAL(
          R"(Mouse speed: how many of the mouse driver's counts (mickeys) each 100 counts of the
-mouse make)",
+mouse make)"),
      .number = &Options::sensitivity_percent,
      .low = 1,
      .high = 1000,
      .range_shown = true},
     {.name = "frame-stats",
-     .help = "print the window's frame timing and start-up",
+     .help = BROMBEL_MANUAL("print the window's frame timing and start-up"),
      .manual = BROMBEL_MANUAL(
          R"(Print the window's start-up time and its frame and present periods on standard
 error.)"),
