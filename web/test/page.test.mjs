@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launch_browser } from './support/browser.mjs';
+import { kRules, launch_browser } from './support/driver.mjs';
 import { headless_dump } from './support/native.mjs';
 import {
   canvas_pixels, count_presents, dump_to_pixels, find_colour, first_difference, frame_buffer,
@@ -85,6 +85,7 @@ describe('a game played on the page', () => {
   let errors;
   let recording;
   let frames_at_end;
+  let full_screen_motion = { dx: 0, dy: 0 };  // what the browser counted for full screen
 
   before(async () => {
     ({ page, errors } = await open_page('?record=1', [note_state_times]));
@@ -141,11 +142,28 @@ describe('a game played on the page', () => {
   });
 
   test('keys reach the game in the console\'s codes, none lost; Esc ends it', async () => {
+    const middle = () => page.evaluate(() => [Math.floor(innerWidth / 2),
+                                               Math.floor(innerHeight / 2)]);
+    const window_middle = await middle();
     // All pressed at once, faster than the game reads them: one key a frame.
     for (const key of ['d', 'F1', 'ArrowUp', 'Tab', 'Backspace', 'Enter', 'Shift+A', 'Control+a',
-                       'D', 'Escape']) {
+                       'D']) {
       await page.keyboard.press(key);
     }
+    // Tab and Enter are the browser's: they pressed the full-screen button. There the
+    // Esc is the page's in Chromium; Firefox's own in Firefox, and the next the game's.
+    assert.ok(await page.evaluate(() => document.fullscreenElement !== null));
+    if (kRules.full_screen_counts_new_middle) {
+      const screen_middle = await middle();
+      full_screen_motion = { dx: window_middle[0] - screen_middle[0],
+                             dy: window_middle[1] - screen_middle[1] };
+    }
+    if (kRules.esc_leaves_full_screen) {
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      await wait_for_state(page, 'released');
+    }
+    await page.keyboard.press('Escape');
     await wait_for_state(page, 'over');
     assert.equal(await page.getAttribute('body', 'data-mode'), 'text');
     assert.equal(await page.textContent('#console'), kCredits);
@@ -169,8 +187,8 @@ describe('a game played on the page', () => {
     assert.ok(recording.every((f) => (f.buttons & ~1) === 0), 'only the left button was used');
     const dx = recording.reduce((sum, f) => sum + f.dx, 0);
     const dy = recording.reduce((sum, f) => sum + f.dy, 0);
-    assert.equal(dx, 150, 'every count of the motion to the right arrived');
-    assert.equal(dy, 60, 'every count of the motion down arrived');
+    assert.equal(dx, 150 + full_screen_motion.dx, 'every count of the motion to the right arrived');
+    assert.equal(dy, 60 + full_screen_motion.dy, 'every count of the motion down arrived');
   });
 
   test('the recording replays on the page as in the headless host', async () => {
@@ -321,14 +339,14 @@ describe('the page\'s picture and its words', () => {
     const { page } = await open_page();
     try {
       await wait_for_state(page, 'ready');
-      assert.ok(await page.getByRole('img', { name: /game's picture/i }).isVisible());
-      const status = page.getByRole('status').first();
-      assert.match(await status.textContent(), /Click the picture to play/);
+      assert.ok(await page.visible_by_role('img', /game's picture/i));
+      const status = () => page.text_by_role('status');
+      assert.match(await status(), /Click the picture to play/);
       await page.mouse.move(400, 300);
       await page.mouse.down();
       await wait_for_state(page, 'captured');
       await page.mouse.up();
-      assert.match(await status.textContent(), /Esc frees the mouse/);
+      assert.match(await status(), /Esc frees the mouse/);
     } finally {
       await page.close();
     }
