@@ -58,7 +58,8 @@ function note_prevented_keys() {
 }
 
 describe('the browser keeps its own keys', () => {
-  // Playwright's names; whether the game takes the key once the mouse is captured.
+  // Playwright's names, which the driver takes for both browsers; whether the game
+  // takes the key once the mouse is captured.
   const kKeys = [
     ['F5', false], ['Control+r', false], ['Control+l', false], ['Control+f', false],
     ['Tab', false], ['F1', false], ['d', true], ['Shift+D', true],

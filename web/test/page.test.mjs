@@ -1,4 +1,4 @@
-// The brombel page in Chromium: it loads and shows the game's first picture in time,
+// The brombel page, in the browser BROMBEL_BROWSER names: it loads and shows the game's first picture in time,
 // takes the mouse and keyboard as the PC's, ends with the credits, tells a browser
 // that lacks what it needs, and plays a demo to exactly the frame buffer the headless
 // host reaches.
@@ -85,7 +85,6 @@ describe('a game played on the page', () => {
   let errors;
   let recording;
   let frames_at_end;
-  let full_screen_motion = { dx: 0, dy: 0 };  // what the browser counted for full screen
 
   before(async () => {
     ({ page, errors } = await open_page('?record=1', [note_state_times]));
@@ -142,9 +141,6 @@ describe('a game played on the page', () => {
   });
 
   test('keys reach the game in the console\'s codes, none lost; Esc ends it', async () => {
-    const middle = () => page.evaluate(() => [Math.floor(innerWidth / 2),
-                                               Math.floor(innerHeight / 2)]);
-    const window_middle = await middle();
     // All pressed at once, faster than the game reads them: one key a frame.
     for (const key of ['d', 'F1', 'ArrowUp', 'Tab', 'Backspace', 'Enter', 'Shift+A', 'Control+a',
                        'D']) {
@@ -153,11 +149,6 @@ describe('a game played on the page', () => {
     // Tab and Enter are the browser's: they pressed the full-screen button. There the
     // Esc is the page's in Chromium; Firefox's own in Firefox, and the next the game's.
     assert.ok(await page.evaluate(() => document.fullscreenElement !== null));
-    if (kRules.full_screen_counts_new_middle) {
-      const screen_middle = await middle();
-      full_screen_motion = { dx: window_middle[0] - screen_middle[0],
-                             dy: window_middle[1] - screen_middle[1] };
-    }
     if (kRules.esc_leaves_full_screen) {
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => document.fullscreenElement === null);
@@ -185,10 +176,14 @@ describe('a game played on the page', () => {
     assert.ok(first_motion > 0, 'the mouse moved');
     assert.ok(first_press > first_motion, 'the first press the game saw came after the motion');
     assert.ok(recording.every((f) => (f.buttons & ~1) === 0), 'only the left button was used');
-    const dx = recording.reduce((sum, f) => sum + f.dx, 0);
-    const dy = recording.reduce((sum, f) => sum + f.dy, 0);
-    assert.equal(dx, 150 + full_screen_motion.dx, 'every count of the motion to the right arrived');
-    assert.equal(dy, 60 + full_screen_motion.dy, 'every count of the motion down arrived');
+    // The mouse moved before the first key; what a browser counts on its own once in
+    // full screen is not the mouse's (headless Firefox, driven over BiDi, moves its
+    // locked cursor to the middle of the larger window; with a real mouse it does not).
+    const moved = recording.slice(0, recording.findIndex((f) => f.key !== 0));
+    const dx = moved.reduce((sum, f) => sum + f.dx, 0);
+    const dy = moved.reduce((sum, f) => sum + f.dy, 0);
+    assert.equal(dx, 150, 'every count of the motion to the right arrived');
+    assert.equal(dy, 60, 'every count of the motion down arrived');
   });
 
   test('the recording replays on the page as in the headless host', async () => {
@@ -407,9 +402,15 @@ describe('the page\'s mouse', () => {
         else assert.match(await page.textContent('#warning'), /no pointer lock/);
         const counted = async () => {
           const played = parse_recording(await page.evaluate(() => window.brombelRecording()));
-          return { dx: played.reduce((sum, f) => sum + f.dx, 0),
+          return { dx: played.reduce((sum, f) => sum + f.dx, 0) - arrival,
                    pressed: played.some((f) => f.buttons === 1) };
         };
+        // What the mouse's arrival on the picture counted: nothing in Chromium, where a
+        // page's first motion comes from nowhere; in Firefox the way from where the
+        // pointer last was, in whichever page.
+        let arrival = 0;
+        await wait_for_frames(page, (await frames(page)) + 2);
+        arrival = (await counted()).dx;
         await page.mouse.move(440, 300, { steps: 4 });
         await poll(async () => (await counted()).dx === 40, 'the motion over the picture');
         await page.mouse.down();

@@ -1,8 +1,9 @@
-// The page in a Chromium with a window, on an X server of its own, played with real
-// input (xdotool through XTEST): the browser handles these keys itself before the page
-// sees them, as it does a player's, so this is where Esc and the browser's own keys
-// are tried. Events made up inside the page, or sent through the DevTools protocol,
-// skip that handling: the browser would never take the first Esc for itself.
+// The page in a browser with a window (Chromium or Firefox, as BROMBEL_BROWSER says),
+// on an X server of its own, played with real input (xdotool through XTEST): the
+// browser handles these keys itself before the page sees them, as it does a player's,
+// so this is where Esc and the browser's own keys are tried. Events made up inside the
+// page, or sent through the DevTools protocol or BiDi, skip that handling: Chromium
+// would never take the first Esc for itself, nor either browser reload on F5.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 

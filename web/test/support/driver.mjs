@@ -18,10 +18,6 @@ export const kRules = {
   // An Esc in full screen: Chromium hands it to the page that asked for it (Keyboard
   // Lock); Firefox has no Keyboard Lock and keeps it, to leave full screen.
   esc_leaves_full_screen: { chromium: false, firefox: true }[kBrowser],
-  // Going full screen with the mouse captured: Firefox moves its locked cursor to the
-  // middle of the larger window and counts that as the mouse's motion; Chromium counts
-  // nothing.
-  full_screen_counts_new_middle: { chromium: false, firefox: true }[kBrowser],
   // A window on an X server without a window manager: Chromium's has the keyboard
   // once mapped, Firefox's once clicked.
   window_focused_by_click: { chromium: false, firefox: true }[kBrowser],
