@@ -3,7 +3,9 @@
 #                    service worker, the web app manifest and its icons)
 #   make web-size    the page's files against their budget
 #   make web-serve   serve the page on http://127.0.0.1:$(WEB_PORT)/
-#   make web-test    the page's browser tests (Playwright driving Debian's Chromium)
+#   make web-test    the page's browser tests, in Debian's Chromium (driven by Playwright)
+#                    and then in its Firefox ESR (by puppeteer-core over WebDriver BiDi);
+#                    WEB_TEST_BROWSERS=firefox for one of them
 WEB_BUILD_DIR := build/web
 WEB_SITE_DIR := $(WEB_BUILD_DIR)/site
 WEB_NATIVE_DIR := build/web-native
@@ -12,6 +14,7 @@ WEB_PORT ?= 8000
 # when the page is installed).
 WEB_PAGE_FILES := index.html brombel.js brombel.wasm service-worker.js brombel.webmanifest
 WEB_BUDGET_BYTES := 100000
+WEB_TEST_BROWSERS ?= chromium firefox
 
 # The folders are those of the web and web-native presets, which also point NODE_PATH
 # at /usr/share/nodejs: Debian's emscripten keeps the JavaScript modules it runs
@@ -44,7 +47,7 @@ web-serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
 
 # The tests compare the page with the headless host, built here on its own.
-# Playwright's driver wants Node.js 20 or later (Debian 12's own is 18).
+# Playwright's driver and puppeteer-core want Node.js 20 or later (Debian 12's own is 18).
 web-test: deps-web-test web
 	@node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' || \
 	  { echo "make web-test: the browser tests need Node.js 20 or later, this is $$(node --version)" >&2; \
@@ -52,7 +55,10 @@ web-test: deps-web-test web
 	cmake --preset web-native
 	cmake --build --preset web-native -j $(JOBS)
 	cd web/test && npm ci --no-audit --no-fund
-	cd web/test && BROMBEL_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
+	for browser in $(WEB_TEST_BROWSERS); do \
+	  echo "web-test in $$browser"; \
+	  (cd web/test && BROMBEL_BROWSER=$$browser BROMBEL_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
 	    BROMBEL_UNSTAMPED_DIR=$(CURDIR)/$(WEB_BUILD_DIR)/hosts/web/unstamped \
 	    BROMBEL_NATIVE=$(CURDIR)/$(WEB_NATIVE_DIR)/hosts/brombel \
-	    node --test --test-concurrency=1 *.test.mjs
+	    node --test --test-concurrency=1 *.test.mjs) || exit 1; \
+	done

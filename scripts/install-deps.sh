@@ -6,8 +6,8 @@
 #                                    Python 3 for the tests that run the program in a window,
 #                                    and the validators of the desktop files and icons
 #   scripts/install-deps.sh web      emscripten, Node.js and terser for the web page (make web)
-#   scripts/install-deps.sh web-test the above, the native build, Chromium, npm, Xvfb,
-#                                    xdotool, pngcheck and tidy for the page's browser
+#   scripts/install-deps.sh web-test the above, the native build, Chromium, Firefox ESR, npm,
+#                                    Xvfb, xdotool, pngcheck and tidy for the page's browser
 #                                    tests (make web-test)
 #   scripts/install-deps.sh fuzz     clang with libFuzzer, and what the build needs (make fuzz)
 #   scripts/install-deps.sh bench    the build, Google Benchmark, valgrind, Python 3 and Xvfb
@@ -23,7 +23,7 @@ build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev lib
 test_packages="$build_packages xvfb xauth xdotool x11-utils x11-apps imagemagick openbox libx11-dev python3"
 test_packages="$test_packages desktop-file-utils appstream pngcheck groff-base"
 web_packages="cmake ninja-build python3 nodejs node-terser emscripten"
-web_test_packages="$web_packages $build_packages chromium xvfb xdotool pngcheck tidy"
+web_test_packages="$web_packages $build_packages chromium firefox-esr xvfb xdotool pngcheck tidy"
 # Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
 fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev libgif-dev"

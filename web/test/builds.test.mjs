@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { launch_browser } from './support/browser.mjs';
+import { launch_browser } from './support/driver.mjs';
 import { frames, open_page_in, wait_for_frames, wait_for_state } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 

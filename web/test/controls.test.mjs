@@ -3,9 +3,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { launch_browser } from './support/browser.mjs';
+import { launch_browser } from './support/driver.mjs';
 import {
-  canvas_pixels, find_colour, frames, open_page_in, poll, recording, wait_for_frames,
+  canvas_pixels, find_colour, frames, open_page_in, poll, recording,
+  wait_for_frames,
   wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
@@ -57,7 +58,8 @@ function note_prevented_keys() {
 }
 
 describe('the browser keeps its own keys', () => {
-  // Playwright's names; whether the game takes the key once the mouse is captured.
+  // Playwright's names, which the driver takes for both browsers; whether the game
+  // takes the key once the mouse is captured.
   const kKeys = [
     ['F5', false], ['Control+r', false], ['Control+l', false], ['Control+f', false],
     ['Tab', false], ['F1', false], ['d', true], ['Shift+D', true],
@@ -103,12 +105,10 @@ describe('a touch screen', () => {
   let phone;
   let page;
   let errors;
-  let cdp;
 
   before(async () => {
     phone = await launch_browser({ touch: true });
     ({ page, errors } = await open_page_in(phone.context, `${server.origin}/?record=1`));
-    cdp = await page.context().newCDPSession(page);
     await wait_for_state(page, 'ready');
   });
 
@@ -117,11 +117,7 @@ describe('a touch screen', () => {
   });
 
   // Touches as the touch screen gives them, in CSS pixels from the page's corner.
-  async function touch(type, points) {
-    await cdp.send('Input.dispatchTouchEvent', {
-      type, touchPoints: points.map(([x, y, id]) => ({ x, y, id })),
-    });
-  }
+  const touch = (type, points) => page.touch(type, points);
   async function canvas_box() {
     return page.evaluate(() => {
       const r = document.getElementById('screen').getBoundingClientRect();
@@ -134,7 +130,7 @@ describe('a touch screen', () => {
     assert.match(await page.textContent('#message'), /Drag on the picture to steer/);
     const box = await canvas_box();
     for (const id of ['key-d', 'key-esc']) {
-      const button = await page.locator(`#${id}`).boundingBox();
+      const button = await page.box(`#${id}`);
       assert.ok(button !== null, `#${id} is shown`);
       assert.ok(button.y >= box.y + box.height || button.x >= box.x + box.width,
           `#${id} is off the picture`);
@@ -179,7 +175,7 @@ describe('a touch screen', () => {
 
   test('a tap on D while another finger steers is not lost', async () => {
     const box = await canvas_box();
-    const d = await page.locator('#key-d').boundingBox();
+    const d = await page.box('#key-d');
     const at_d = [d.x + d.width / 2, d.y + d.height / 2, 4];
     const ds = async () => (await recording(page)).filter((f) => f.key === kLowerD).length;
     const before = await ds();
@@ -195,7 +191,7 @@ describe('a touch screen', () => {
 
   test('every button is at least 48 CSS px each way', async () => {
     for (const id of ['key-d', 'key-esc', 'fullscreen']) {
-      const button = await page.locator(`#${id}`).boundingBox();
+      const button = await page.box(`#${id}`);
       if (button === null) continue;  // not on this page (no full screen here)
       assert.ok(button.width >= 48 && button.height >= 48, `#${id}: ${JSON.stringify(button)}`);
     }
@@ -204,7 +200,7 @@ describe('a touch screen', () => {
   test('a two-finger spread zooms nothing while the game runs, not even on the hint',
        async () => {
     for (const id of ['message', 'screen']) {
-      const target = await page.locator(`#${id}`).boundingBox();
+      const target = await page.box(`#${id}`);
       const [x, y] = [target.x + target.width / 2, target.y + target.height / 2];
       // Two fingers side by side, moving apart until they are six times as far.
       const fingers = (apart) => [[x - apart, y, 5], [x + apart, y, 6]];
@@ -221,9 +217,9 @@ describe('a touch screen', () => {
        async () => {
     const ds = async () => (await recording(page)).filter((f) => f.key === kLowerD).length;
     const before = await ds();
-    await page.locator('#key-d').tap();
+    await page.tap('#key-d');
     await poll(async () => (await ds()) === before + 1, 'a d');
-    await page.locator('#key-esc').tap();
+    await page.tap('#key-esc');
     await wait_for_state(page, 'over');
     assert.equal((await recording(page)).at(-1).key, kEsc);
     assert.deepEqual(errors, []);

@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { launch_browser } from './support/browser.mjs';
+import { launch_browser } from './support/driver.mjs';
 import { frames, open_page_in, wait_for_frames, wait_for_state } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -69,8 +69,7 @@ describe('an installable web app', () => {
        async () => {
     await with_site({}, async ({ page }) => {
       await wait_for_state(page, 'ready');
-      const cdp = await page.context().newCDPSession(page);
-      const manifest = await cdp.send('Page.getAppManifest');
+      const manifest = await page.app_manifest();
       assert.deepEqual(manifest.errors, []);
       const data = JSON.parse(manifest.data);
       assert.equal(data.name, 'Brombel');
@@ -101,7 +100,7 @@ describe('accessible', () => {
          async () => {
       const device = touch ? await launch_browser({ touch }) : browser;
       const server = await start_server([kSiteDir]);
-      const page = await device.context.newPage();
+      const page = await device.context.new_page();
       try {
         await page.goto(`${server.origin}/`);
         await wait_for_state(page, 'ready');
@@ -140,24 +139,22 @@ describe('a page that cannot start says why', () => {
   }
 
   test('without JavaScript: a message that fits the page, and no "Loading…"', async () => {
-    const page = await browser.context.newPage();
+    const scriptless = await launch_browser({ script: false });
+    const page = await scriptless.context.new_page();
     const server = await start_server([kSiteDir]);
     try {
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send('Emulation.setScriptExecutionDisabled', { value: true });
       await page.goto(`${server.origin}/`);
-      // (Locators by text pass over <noscript>.)
-      const text = page.locator('noscript p');
-      assert.match(await text.innerText(), /it needs JavaScript/);
-      assert.ok(await text.isVisible());
-      const box = await text.boundingBox();
+      assert.match(await page.innerText('noscript p'), /it needs JavaScript/);
+      assert.ok(await page.isVisible('noscript p'));
+      const box = await page.box('noscript p');
       const viewport = page.viewportSize();
       assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width &&
                 box.y + box.height <= viewport.height, JSON.stringify(box));
-      assert.ok(!(await page.locator('body').innerText()).includes('Loading'));
+      assert.ok(!(await page.innerText('body')).includes('Loading'));
     } finally {
       await page.close();
       await server.close();
+      await scriptless.close();
     }
   });
 });

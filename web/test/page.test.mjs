@@ -1,4 +1,4 @@
-// The brombel page in Chromium: it loads and shows the game's first picture in time,
+// The brombel page, in the browser BROMBEL_BROWSER names: it loads and shows the game's first picture in time,
 // takes the mouse and keyboard as the PC's, ends with the credits, tells a browser
 // that lacks what it needs, and plays a demo to exactly the frame buffer the headless
 // host reaches.
@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launch_browser } from './support/browser.mjs';
+import { kRules, launch_browser } from './support/driver.mjs';
 import { headless_dump } from './support/native.mjs';
 import {
   canvas_pixels, count_presents, dump_to_pixels, find_colour, first_difference, frame_buffer,
@@ -143,9 +143,18 @@ describe('a game played on the page', () => {
   test('keys reach the game in the console\'s codes, none lost; Esc ends it', async () => {
     // All pressed at once, faster than the game reads them: one key a frame.
     for (const key of ['d', 'F1', 'ArrowUp', 'Tab', 'Backspace', 'Enter', 'Shift+A', 'Control+a',
-                       'D', 'Escape']) {
+                       'D']) {
       await page.keyboard.press(key);
     }
+    // Tab and Enter are the browser's: they pressed the full-screen button. There the
+    // Esc is the page's in Chromium; Firefox's own in Firefox, and the next the game's.
+    assert.ok(await page.evaluate(() => document.fullscreenElement !== null));
+    if (kRules.esc_leaves_full_screen) {
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      await wait_for_state(page, 'released');
+    }
+    await page.keyboard.press('Escape');
     await wait_for_state(page, 'over');
     assert.equal(await page.getAttribute('body', 'data-mode'), 'text');
     assert.equal(await page.textContent('#console'), kCredits);
@@ -167,8 +176,12 @@ describe('a game played on the page', () => {
     assert.ok(first_motion > 0, 'the mouse moved');
     assert.ok(first_press > first_motion, 'the first press the game saw came after the motion');
     assert.ok(recording.every((f) => (f.buttons & ~1) === 0), 'only the left button was used');
-    const dx = recording.reduce((sum, f) => sum + f.dx, 0);
-    const dy = recording.reduce((sum, f) => sum + f.dy, 0);
+    // The mouse moved before the first key; what a browser counts on its own once in
+    // full screen is not the mouse's (headless Firefox, driven over BiDi, moves its
+    // locked cursor to the middle of the larger window; with a real mouse it does not).
+    const moved = recording.slice(0, recording.findIndex((f) => f.key !== 0));
+    const dx = moved.reduce((sum, f) => sum + f.dx, 0);
+    const dy = moved.reduce((sum, f) => sum + f.dy, 0);
     assert.equal(dx, 150, 'every count of the motion to the right arrived');
     assert.equal(dy, 60, 'every count of the motion down arrived');
   });
@@ -321,14 +334,14 @@ describe('the page\'s picture and its words', () => {
     const { page } = await open_page();
     try {
       await wait_for_state(page, 'ready');
-      assert.ok(await page.getByRole('img', { name: /game's picture/i }).isVisible());
-      const status = page.getByRole('status').first();
-      assert.match(await status.textContent(), /Click the picture to play/);
+      assert.ok(await page.visible_by_role('img', /game's picture/i));
+      const status = () => page.text_by_role('status');
+      assert.match(await status(), /Click the picture to play/);
       await page.mouse.move(400, 300);
       await page.mouse.down();
       await wait_for_state(page, 'captured');
       await page.mouse.up();
-      assert.match(await status.textContent(), /Esc frees the mouse/);
+      assert.match(await status(), /Esc frees the mouse/);
     } finally {
       await page.close();
     }
@@ -389,9 +402,15 @@ describe('the page\'s mouse', () => {
         else assert.match(await page.textContent('#warning'), /no pointer lock/);
         const counted = async () => {
           const played = parse_recording(await page.evaluate(() => window.brombelRecording()));
-          return { dx: played.reduce((sum, f) => sum + f.dx, 0),
+          return { dx: played.reduce((sum, f) => sum + f.dx, 0) - arrival,
                    pressed: played.some((f) => f.buttons === 1) };
         };
+        // What the mouse's arrival on the picture counted: nothing in Chromium, where a
+        // page's first motion comes from nowhere; in Firefox the way from where the
+        // pointer last was, in whichever page.
+        let arrival = 0;
+        await wait_for_frames(page, (await frames(page)) + 2);
+        arrival = (await counted()).dx;
         await page.mouse.move(440, 300, { steps: 4 });
         await poll(async () => (await counted()).dx === 40, 'the motion over the picture');
         await page.mouse.down();

@@ -1,12 +1,13 @@
-// The page in a Chromium with a window, on an X server of its own, played with real
-// input (xdotool through XTEST): the browser handles these keys itself before the page
-// sees them, as it does a player's, so this is where Esc and the browser's own keys
-// are tried. Events made up inside the page, or sent through the DevTools protocol,
-// skip that handling: the browser would never take the first Esc for itself.
+// The page in a browser with a window (Chromium or Firefox, as BROMBEL_BROWSER says),
+// on an X server of its own, played with real input (xdotool through XTEST): the
+// browser handles these keys itself before the page sees them, as it does a player's,
+// so this is where Esc and the browser's own keys are tried. Events made up inside the
+// page, or sent through the DevTools protocol or BiDi, skip that handling: Chromium
+// would never take the first Esc for itself, nor either browser reload on F5.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { launch_browser } from './support/browser.mjs';
+import { kRules, launch_browser } from './support/driver.mjs';
 import { wait_for_frames, frames, wait_for_state } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 import { screen_point, start_xserver } from './support/xserver.mjs';
@@ -33,12 +34,17 @@ after(async () => {
 // pointer lock, and refuses the next lock for a while.
 async function open_page() {
   const browser = await launch_browser({ display: xserver.display });
-  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const page = await browser.context.first_page();
   await page.goto(`${server.origin}/`);
   await wait_for_state(page, 'ready');
-  return { page, errors, close: () => browser.close() };
+  // With no window manager, Firefox's window has the keyboard only once clicked, and
+  // Firefox locks the pointer only for a page that has it: a click on the words below
+  // the picture.
+  if (kRules.window_focused_by_click) {
+    await click(page, '#message');
+    await page.waitForFunction(() => document.hasFocus());
+  }
+  return { page, errors: page.errors, close: () => browser.close() };
 }
 
 async function click(page, selector) {
@@ -73,13 +79,24 @@ describe('Esc, pressed on a real keyboard', () => {
     }
   });
 
-  test('in full screen (the page\'s button), one Esc ends the game', async () => {
+  // Chromium hands the page the Esc (Keyboard Lock); Firefox keeps it to leave full
+  // screen and free the mouse, and the page says so.
+  const kInFullScreen = kRules.esc_leaves_full_screen
+    ? ['the first Esc leaves it and frees the mouse, the next ends the game',
+       /^Esc frees the mouse; a second Esc ends the game/]
+    : ['one Esc ends the game', /^Esc ends the game/];
+  test(`in full screen (the page's button), ${kInFullScreen[0]}`, async () => {
     const { page, errors, close } = await open_page();
     try {
       await click(page, '#fullscreen');
       await page.waitForFunction(() => document.fullscreenElement !== null);
       await capture(page);
-      assert.match(await page.textContent('[role=status]'), /^Esc ends the game/);
+      assert.match(await page.textContent('[role=status]'), kInFullScreen[1]);
+      if (kRules.esc_leaves_full_screen) {
+        await xserver.xdotool('key', 'Escape');
+        await wait_for_state(page, 'released');
+        await page.waitForFunction(() => document.fullscreenElement === null);
+      }
       await xserver.xdotool('key', 'Escape');
       await wait_for_state(page, 'over');
       assert.equal(await page.textContent('#console'), kCredits);
@@ -101,7 +118,7 @@ describe('the browser\'s own keys stay the browser\'s', () => {
           // The page has the keyboard either way: a click beside the picture gives it.
           if (captured) await capture(page);
           else await click(page, '#bar');
-          const reloaded = page.waitForEvent('load');
+          const reloaded = page.next_load();
           await xserver.xdotool('key', key);
           await reloaded;
           assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation')[0].type),

@@ -6,17 +6,13 @@ export const kScreenWidth = 320;
 export const kScreenHeight = 200;
 export const kDumpBytes = 64000 + 768;
 
-// A page of its own in `context` at `url`, with the page's errors and console lines
-// collected; `init_scripts` run before the page's own.
+// A page of its own in a browser's `context` at `url`, with the page's errors and
+// console lines collected; `init_scripts` run before the page's own.
 export async function open_page_in(context, url, init_scripts = []) {
-  const page = await context.newPage();
-  const errors = [];
-  const console_lines = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => console_lines.push(message.text()));
+  const page = await context.new_page();
   for (const script of init_scripts) await page.addInitScript(script);
   await page.goto(url);
-  return { page, errors, console_lines };
+  return { page, errors: page.errors, console_lines: page.console_lines };
 }
 
 // Records when the page's body took each data-state, in ms since navigation began.
@@ -55,7 +51,7 @@ export function count_presents() {
 }
 
 export async function wait_for_state(page, state, timeout = 10000) {
-  await page.waitForFunction((s) => document.body.getAttribute('data-state') === s, state, {
+  await page.waitForFunction((s) => document.body?.getAttribute('data-state') === s, state, {
     timeout,
     polling: 20,
   });
