@@ -3,13 +3,13 @@
 // first frame to exactly the picture the native program reaches with the same demo,
 // and a link or a file that is none says so in a line.
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { deflateRawSync } from 'node:zlib';
 
-import { launch_browser } from './support/browser.mjs';
+import { launch_browser } from './support/driver.mjs';
 import { headless_dump, played_dump, replay_link } from './support/native.mjs';
 import {
   canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, open_page_in,
@@ -37,7 +37,43 @@ after(async () => {
 });
 
 function open_page(address = '', init_scripts = []) {
-  return open_page_in(browser.context, `${server.origin}/${address}`, init_scripts);
+  return open_page_in(browser.context, `${server.origin}/${address}`,
+                      [note_handed_over, ...init_scripts]);
+}
+
+// What the page hands the browser to keep, as the browser would get it: a file to
+// download (its name and its bytes, read from the link's blob) and a text for the
+// clipboard. Where the browser would put them is its own business; what the page
+// gave is what the tests check, in either browser.
+function note_handed_over() {
+  window.brombelDownloads = [];
+  const blobs = new Map();  // (the page's policy lets no fetch read a blob: address)
+  const make_address = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const address = make_address(blob);
+    blobs.set(address, blob);
+    return address;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download || !blobs.has(this.href)) return click.call(this);
+    const name = this.download;
+    window.brombelDownloads.push(blobs.get(this.href).text().then((text) => ({ name, text })));
+  };
+  window.brombelCopied = [];
+  if (navigator.clipboard) {
+    navigator.clipboard.writeText = (text) => {
+      window.brombelCopied.push(text);
+      return Promise.resolve();
+    };
+  }
+}
+
+// Loads the page anew after `act`, as a click on a link or a reload does.
+async function loaded_after(page, act) {
+  const load = page.next_load();
+  await act();
+  await load;
 }
 
 // Steering both ways, shots, the stars' jitter on: a run whose picture shows it all.
@@ -71,10 +107,10 @@ async function assert_native_picture(page, native_dump) {
 // After a replay the page offers a game of the player's own, at the address without
 // the replay.
 async function assert_play_starts_a_live_game(page) {
-  const play = page.getByRole('button', { name: 'Play', exact: true });
-  assert.ok(await play.isVisible(), 'Play is offered');
-  await play.click();
-  await page.waitForURL(`${server.origin}/`);
+  assert.ok(await page.isVisible('#again'), 'Play is offered');
+  assert.equal(await page.textContent('#again'), 'Play');
+  await loaded_after(page, () => page.click('#again'));
+  assert.equal(await page.evaluate(() => location.href), `${server.origin}/`);
   await wait_for_state(page, 'ready');
   assert.equal(await page.evaluate(() => location.hash), '');
   assert.ok(!(await page.isVisible('#again')), 'a live game shows no Play before its end');
@@ -158,8 +194,6 @@ describe('a game played on the page, saved and shared', () => {
 
   before(async () => {
     ({ page, errors, console_lines } = await open_page());
-    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'],
-        { origin: server.origin });
   });
 
   after(async () => {
@@ -167,11 +201,13 @@ describe('a game played on the page, saved and shared', () => {
   });
 
   async function save() {
-    const button = page.getByRole('button', { name: 'Save replay' });
-    const [download] = await Promise.all([page.waitForEvent('download'), button.click()]);
-    const path = join(fixtures, download.suggestedFilename());
-    await download.saveAs(path);
-    return { name: download.suggestedFilename(), path, text: await readFile(path, 'utf8') };
+    const before = await page.evaluate(() => window.brombelDownloads.length);
+    await page.click('#save');
+    await page.waitForFunction((n) => window.brombelDownloads.length > n, before);
+    const { name, text } = await page.evaluate((n) => window.brombelDownloads[n], before);
+    const path = join(fixtures, name);
+    await writeFile(path, text);
+    return { name, path, text };
   }
 
   test('records without being asked, and saves the game so far during play', async () => {
@@ -216,9 +252,9 @@ describe('a game played on the page, saved and shared', () => {
 
   test('Copy link copies the address of the replay, which the native program plays',
        async () => {
-    await page.getByRole('button', { name: 'Copy link' }).click();
+    await page.click('#copy');
     await page.waitForFunction(() => /copied/.test(document.getElementById('warning').textContent));
-    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const copied = await page.evaluate(() => window.brombelCopied.at(-1));
     assert.match(copied, new RegExp(`^${server.origin}/#replay=[\\w-]+$`));
     assert.equal(await page.evaluate(() => location.href), copied, 'the address carries it');
     assert.ok(!(await page.isVisible('#link')));
@@ -230,13 +266,16 @@ describe('a game played on the page, saved and shared', () => {
     await page.evaluate(() => {
       navigator.clipboard.writeText = () => Promise.reject(new Error('Write permission denied.'));
     });
-    await page.getByRole('button', { name: 'Copy link' }).click();
-    const box = page.getByRole('textbox', { name: 'The replay\'s link' });
-    await box.waitFor({ state: 'visible' });
+    await page.click('#copy');
+    await page.waitForFunction(() => {
+      const box = document.getElementById('link');
+      return !box.hidden && box.getAttribute('aria-label') === 'The replay\'s link';
+    });
     assert.match(await page.textContent('#warning'),
         /^No link was copied: Write permission denied/);
-    assert.equal(await box.inputValue(), await page.evaluate(() => location.href));
-    assert.match(await box.inputValue(), /#replay=/);
+    const shown = await page.evaluate(() => document.getElementById('link').value);
+    assert.equal(shown, await page.evaluate(() => location.href));
+    assert.match(shown, /#replay=/);
     assert_nothing_refused(console_lines);
   });
 });
@@ -251,9 +290,16 @@ describe('a replay file', () => {
       }, [name, text]);
     }],
     ['picked with the file control', async (page, name, text) => {
-      assert.ok(await page.getByRole('button', { name: 'Watch a replay file' }).isVisible());
-      await page.setInputFiles('#file',
-          { name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+      assert.ok(await page.isVisible('#watch'));
+      assert.equal(await page.textContent('#watch'), 'Watch a replay file');
+      // The files a picker would hand over, set on the control the button opens.
+      await page.evaluate(([file_name, file_text]) => {
+        const files = new DataTransfer();
+        files.items.add(new File([file_text], file_name, { type: 'text/plain' }));
+        const picker = document.getElementById('file');
+        picker.files = files.files;
+        picker.dispatchEvent(new Event('change'));
+      }, [name, text]);
     }],
   ];
   for (const [how, give] of kGiven) {
@@ -262,8 +308,8 @@ describe('a replay file', () => {
       const { page, errors, console_lines } = await open_page();
       try {
         await wait_for_state(page, 'ready');
-        await give(page, 'watched.demo', text);
-        await page.waitForURL(`${server.origin}/#watch`);
+        await loaded_after(page, () => give(page, 'watched.demo', text));
+        assert.equal(await page.evaluate(() => location.href), `${server.origin}/#watch`);
         await wait_for_state(page, 'stopped', 60000);
         await assert_native_picture(page, await headless_dump(fixtures, 'watched', text, null));
         assert.deepEqual(errors, []);
