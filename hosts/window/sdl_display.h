@@ -10,8 +10,10 @@
 namespace host {
 
 // Starts SDL's video and opens the "Brombel" window. Returns null, with SDL shut down
-// again and *error set to one line, when there is no display to open it on.
-SDL_Window* open_sdl_window(const Options& options, std::string* error);
+// again and *error set to one line, when there is no display to open it on. With
+// --renderer sdl, `*software_gl` says why SDL's renderer would draw in software, when
+// that is known before any GL is loaded (and the window is then made without GL).
+SDL_Window* open_sdl_window(const Options& options, std::string* software_gl, std::string* error);
 
 // Closes the window and shuts SDL down.
 void close_sdl_window(SDL_Window* window);

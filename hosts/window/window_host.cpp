@@ -292,10 +292,11 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
 
 std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& session,
                                            std::string* error, WindowSize* closed_size) {
-  SDL_Window* window = open_sdl_window(options, error);
+  std::string software_gl;
+  SDL_Window* window = open_sdl_window(options, &software_gl, error);
   if (window == nullptr) return nullptr;
   std::unique_ptr<Presenter> presenter =
-      make_presenter(options.renderer, window, options.square_pixels, error);
+      make_presenter(options.renderer, window, options.square_pixels, error, software_gl);
   if (presenter == nullptr) {
     close_sdl_window(window);
     return nullptr;
