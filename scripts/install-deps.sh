@@ -2,8 +2,7 @@
 # Installs the Debian packages a task needs, if any are missing.
 #   scripts/install-deps.sh make     make itself, for ./dev on a bare system
 #   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, giflib, GoogleTest
-#   scripts/install-deps.sh test     the above, plus Xvfb, openbox, xdotool, ImageMagick, sway,
-#                                    grim, wtype and libwayland-dev (the Wayland tests) and
+#   scripts/install-deps.sh test     the above, plus Xvfb, openbox, xdotool, ImageMagick and
 #                                    Python 3 for the tests that run the program in a window,
 #                                    and the validators of the desktop files and icons
 #   scripts/install-deps.sh web      emscripten, Node.js and terser for the web page (make web)
@@ -21,8 +20,7 @@ set -eu
 make_packages="make"
 build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev libgtest-dev"
 test_packages="$build_packages xvfb xauth xdotool x11-utils x11-apps imagemagick openbox libx11-dev python3"
-test_packages="$test_packages desktop-file-utils appstream pngcheck groff-base"
-test_packages="$test_packages sway grim wtype libwayland-dev xkb-data"
+test_packages="$test_packages desktop-file-utils appstream pngcheck groff-base sway grim wtype libwayland-dev xkb-data"
 web_packages="cmake ninja-build python3 nodejs node-terser emscripten"
 web_test_packages="$web_packages $build_packages chromium xvfb xdotool pngcheck tidy"
 # Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.

@@ -7,6 +7,7 @@ Each run gets a settings folder of its own (XDG_CONFIG_HOME), so no run sees wha
 another left."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -146,6 +147,11 @@ class FullscreenSettingTest(XServerTestCase):
         self.assertTrue(game.settings().endswith("\nwindow = 400x300\n"), game.settings())
 
 
+# Mesa's GL drivers and what they load: the GLX or EGL vendor library, the DRI driver
+# (llvmpipe's among them) and LLVM.
+GL_DRIVER = re.compile(r"/(libGLX_mesa|libEGL_mesa|libgallium|[a-z0-9_]+_dri|libLLVM)[.-]")
+
+
 class RendererTest(XServerTestCase):
 
     def test_sdl_s_renderer_in_software_gives_way_to_the_software_path_and_says_so(self):
@@ -160,6 +166,10 @@ class RendererTest(XServerTestCase):
                 game = Start(self, args, env=env,
                              settings="renderer = sdl\n" if not args else None)
                 wait_for(game.shows_the_ship, "the picture")
+                # Told before any GL was made: no GL driver was ever loaded to find out.
+                with open("/proc/%d/maps" % game.process.pid) as f:
+                    loaded = {line.split()[-1] for line in f if line.count("/") > 1}
+                self.assertEqual([path for path in loaded if GL_DRIVER.search(path)], [])
                 lines = game.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertRegex(lines[0], r"^brombel: SDL's renderer draws in software here "
