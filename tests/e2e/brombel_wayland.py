@@ -233,6 +233,14 @@ class WaylandGame:
         self.pictures_dir = os.path.join(self.out_dir, "pictures")
         env = dict(sway.env, XDG_CONFIG_HOME=os.path.join(self.out_dir, "config"),
                    XDG_PICTURES_DIR=self.pictures_dir)
+        if "LSAN_OPTIONS" in env:
+            # The sanitizer build: memory errors are still caught, leaks are left to the X
+            # tests. Here SDL draws through Mesa's EGL, which is unloaded before the leak
+            # report (its leaks then name no module to suppress), and the full unwinder
+            # on its thousands of allocations would take longer than any wait.
+            env["LSAN_OPTIONS"] = "detect_leaks=0"
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                         "detect_leaks=0"]))
         sway.pointer_command("keyboard")  # the seat's keyboard again after any wtype
         with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
             self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=err,
