@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "hosts/core/run/signals.h"
+#include "hosts/window/display_loss.h"
 #include "hosts/window/frame_stats.h"
 #include "hosts/window/gamepad_reader.h"
 #include "hosts/window/host_clock.h"
@@ -145,6 +146,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   void handle_event(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
+        end_run_if_compositor_is_lost(window_);
         request_end(pc::EndReason::kWindowClosed);
         break;
       case SDL_WINDOWEVENT:

@@ -11,7 +11,8 @@ import shutil
 import unittest
 
 from brombel_e2e import (CREDITS, KEY_ESC, PLAYFIELD_TOP, SHIP_RED, SHOT_YELLOW, SOURCE_DIR,
-                         STALE_FRAMES, Picture, game_directory, frame_showing, wait_for)
+                         STALE_FRAMES, Picture, game_directory, frame_showing, gif_is_whole,
+                         run_headless, wait_for)
 from brombel_wayland import APP_ID, OUTPUT, Sway, WaylandGame
 
 START_BOX = (124, 79, 195, 122)  # as under X: the ship's red at the start
@@ -193,6 +194,35 @@ class WaylandHighDensityTest(SwayTestCase):
                 self.assertEqual(grow_blocks(picture).rgb, grabbed.rgb)
                 self.sway.keys("-k", "Escape")
                 self.assertEqual(game.wait_exit(), 0, game.stderr())
+
+
+class WaylandDisplayLostTest(unittest.TestCase):
+    """The compositor going away under the game, on a sway of the test's own."""
+
+    def test_a_lost_compositor_ends_the_run_in_order(self):
+        # SDL hears of it as a quit; the run ends as under X when its server goes: the
+        # recording whole and replayable, the GIF finished, a line, status 1.
+        sway = Sway()
+        self.addCleanup(sway.stop)
+        cwd = game_directory()
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+        gif = os.path.join(cwd, "run.gif")
+        game = WaylandGame(sway, cwd, ["--gif", gif])
+        self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
+        self.addCleanup(game.stop)
+        game.move_and_wait(-40, 20)
+        played = game.frames()
+        sway.sway.terminate()
+        self.assertEqual(game.wait_exit(), 1, game.stderr())
+        self.assertEqual(game.stderr(), "brombel: the display went away (its Wayland compositor "
+                                        "closed the connection)\n")
+        self.assertEqual(game.stdout(), "", "no credits")
+        self.assertTrue(gif_is_whole(gif))
+        with open(game.recording) as f:
+            self.assertTrue(f.read().endswith("\n"))
+        self.assertGreaterEqual(game.frames(), played)
+        again = run_headless(["--play", game.recording], cwd)
+        self.assertEqual(again.returncode, 0, again.stderr)
 
 
 def block_rows(height):
