@@ -16,6 +16,9 @@ from brombel_e2e import (CREDITS, KEY_ESC, PLAYFIELD_TOP, SHIP_RED, SHOT_YELLOW,
 from brombel_wayland import APP_ID, OUTPUT, Sway, WaylandGame
 
 START_BOX = (124, 79, 195, 122)  # as under X: the ship's red at the start
+# How many frames old a picture grim reads may be: the game's present, sway's repaint
+# on its own 60 Hz and the screen copy's frame are one hop more than under X.
+STALE_WAYLAND_FRAMES = 2 * STALE_FRAMES
 
 
 class SwayTestCase(unittest.TestCase):
@@ -45,7 +48,7 @@ class SwayTestCase(unittest.TestCase):
         before = game.frames()
         grabbed = game.grab()
         picture = shrink(grabbed) if shrink else grabbed
-        candidates = sorted(range(max(0, before - STALE_FRAMES), game.frames() + 2),
+        candidates = sorted(range(max(0, before - STALE_WAYLAND_FRAMES), game.frames() + 2),
                             key=lambda frames: abs(frames - before))
         frames = frame_showing(picture, game.demo(), candidates, game.cwd)
         self.assertIsNotNone(frames, "the window shows a picture no frame of the recording gives")
@@ -156,8 +159,10 @@ class WaylandDesktopTest(SwayTestCase):
         wait_for(lambda: game.refresh()["fullscreen_mode"] == 0 and game.rect()[2:] == (320, 200),
                  "the window to come back")
         self.picture_and_frame(game)
-        # The game ran on and read no key and no click of it. (sway moves a locked
-        # pointer with the window, and says so as motion: the ship may move.)
+        # The game ran on and read no key and no click of it. (Not no motion: each wtype
+        # brings a keyboard of its own, which the window sees as the focus going and
+        # coming back; the mouse is let go and taken again, and SDL 2.26 reads where the
+        # pointer now is in the moved window as motion.)
         self.assertEqual({(f[0], f[3]) for f in game.demo().frames[toggled:]}, {(0, 0)})
         box = self.picture_and_frame(game)[0].box(SHIP_RED, top=PLAYFIELD_TOP)
 
