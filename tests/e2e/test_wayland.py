@@ -16,9 +16,6 @@ from brombel_e2e import (CREDITS, KEY_ESC, PLAYFIELD_TOP, SHIP_RED, SHOT_YELLOW,
 from brombel_wayland import APP_ID, OUTPUT, Sway, WaylandGame
 
 START_BOX = (124, 79, 195, 122)  # as under X: the ship's red at the start
-# How many frames old a picture grim reads may be: the game's present, sway's repaint
-# on its own 60 Hz and the screen copy's frame are one hop more than under X.
-STALE_WAYLAND_FRAMES = 2 * STALE_FRAMES
 
 
 class SwayTestCase(unittest.TestCase):
@@ -48,9 +45,12 @@ class SwayTestCase(unittest.TestCase):
         before = game.frames()
         grabbed = game.grab()
         picture = shrink(grabbed) if shrink else grabbed
-        candidates = sorted(range(max(0, before - STALE_WAYLAND_FRAMES), game.frames() + 2),
+        candidates = sorted(range(max(0, before - STALE_FRAMES), game.frames() + 2),
                             key=lambda frames: abs(frames - before))
-        frames = frame_showing(picture, game.demo(), candidates, game.cwd)
+        # The picture may be of a frame whose line the recording gets only when the next
+        # frame begins: the input of every candidate is there to replay first.
+        demo = game.wait_frames(max(candidates))
+        frames = frame_showing(picture, demo, candidates, game.cwd)
         self.assertIsNotNone(frames, "the window shows a picture no frame of the recording gives")
         return picture, frames, grabbed
 
