@@ -7,6 +7,7 @@ output's scale 2, every game pixel a sharp block of the screen's real pixels.
 """
 
 import os
+import re
 import shutil
 import unittest
 
@@ -16,6 +17,7 @@ from brombel_e2e import (CREDITS, KEY_ESC, PLAYFIELD_TOP, SHIP_RED, SHOT_YELLOW,
 from brombel_wayland import APP_ID, OUTPUT, Sway, WaylandGame
 
 START_BOX = (124, 79, 195, 122)  # as under X: the ship's red at the start
+SAVED = re.compile(r"^brombel: saved screenshot (/.+\.png)$", re.M)  # said once it is in place
 
 
 class SwayTestCase(unittest.TestCase):
@@ -167,10 +169,9 @@ class WaylandDesktopTest(SwayTestCase):
         box = self.picture_and_frame(game)[0].box(SHIP_RED, top=PLAYFIELD_TOP)
 
         self.sway.keys("-k", "F12")
-        folder = os.path.join(game.pictures_dir, "Brombel")
-        saved = wait_for(lambda: os.path.isdir(folder) and os.listdir(folder), "the screenshot")
-        wait_for(lambda: "brombel: saved screenshot " in game.stderr(), "its line")
-        shot = Picture.from_file(os.path.join(folder, saved[0]))
+        saved = wait_for(lambda: SAVED.findall(game.stderr()), "the screenshot's line")
+        self.assertEqual(os.path.dirname(saved[0]), os.path.join(game.pictures_dir, "Brombel"))
+        shot = Picture.from_file(saved[0])
         self.assertEqual(shot.box(SHIP_RED, top=PLAYFIELD_TOP), box)
 
 
