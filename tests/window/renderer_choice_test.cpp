@@ -41,38 +41,26 @@ TEST(RendererChoiceTest, ASoftwareGlIsToldBeforeItIsMade) {
     GlOutlook outlook;
     const char* why;  // empty: only the renderer can tell
   };
-  auto x = [](bool direct) {
-    GlOutlook o;
-    o.accelerated_renderer = "opengl";
-    o.x11 = true;
-    o.x_direct_rendering = direct;
-    return o;
-  };
-  auto with = [](GlOutlook o, std::string GlOutlook::*field, const char* value) {
-    o.*field = value;
-    return o;
-  };
-  auto wayland = x(false);
-  wayland.x11 = false;
-  auto no_gpu_renderer = x(true);
-  no_gpu_renderer.accelerated_renderer.clear();
+  // SDL's first GPU renderer, SDL_RENDER_DRIVER, LIBGL_ALWAYS_SOFTWARE, GALLIUM_DRIVER,
+  // under X, the X server offering the GPU.
+  const GlOutlook gpu_x{"opengl", "", "", "", true, true};
+  const GlOutlook xvfb{"opengl", "", "", "", true, false};
   const Outlook cases[] = {
-      {"an X server with the GPU (DRI3)", x(true), ""},
-      {"an X server without it (Xvfb)", x(false),
+      {"an X server with the GPU (DRI3)", gpu_x, ""},
+      {"an X server without it (Xvfb)", xvfb,
        "opengl on a software rasteriser: the X server offers no direct rendering"},
-      {"SDL's software renderer asked for",
-       with(x(true), &GlOutlook::render_driver_hint, "software"), "software"},
-      {"a GL driver asked for, without DRI",
-       with(x(false), &GlOutlook::render_driver_hint, "opengles2"),
+      {"SDL's software renderer asked for", GlOutlook{"opengl", "software", "", "", true, true},
+       "software"},
+      {"a GL driver asked for, without DRI", GlOutlook{"opengl", "opengles2", "", "", true, false},
        "opengles2 on a software rasteriser: the X server offers no direct rendering"},
-      {"SDL built with no GPU renderer", no_gpu_renderer, "software"},
-      {"Mesa told to draw in software", with(x(true), &GlOutlook::libgl_always_software, "1"),
+      {"SDL built with no GPU renderer", GlOutlook{"", "", "", "", true, true}, "software"},
+      {"Mesa told to draw in software", GlOutlook{"opengl", "", "1", "", true, true},
        "opengl on Mesa's software rasteriser (LIBGL_ALWAYS_SOFTWARE)"},
-      {"Mesa told not to", with(x(true), &GlOutlook::libgl_always_software, "false"), ""},
-      {"llvmpipe by name", with(x(true), &GlOutlook::gallium_driver, "llvmpipe"),
+      {"Mesa told not to", GlOutlook{"opengl", "", "false", "", true, true}, ""},
+      {"llvmpipe by name", GlOutlook{"opengl", "", "", "llvmpipe", true, true},
        "opengl on llvmpipe (GALLIUM_DRIVER)"},
-      {"a GPU's driver by name", with(x(true), &GlOutlook::gallium_driver, "radeonsi"), ""},
-      {"Wayland: the renderer tells", wayland, ""},
+      {"a GPU's driver by name", GlOutlook{"opengl", "", "", "radeonsi", true, true}, ""},
+      {"Wayland: the renderer tells", GlOutlook{"opengl", "", "", "", false, false}, ""},
   };
   for (const Outlook& c : cases) {
     SCOPED_TRACE(c.name);
