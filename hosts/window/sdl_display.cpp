@@ -113,6 +113,7 @@ bool shows_a_window(const char* driver_name) {
 
 SDL_Window* open_sdl_window(const Options& options, std::string* software_gl, std::string* error) {
   set_hints();
+  SDL_ClearError();  // what SDL says below is about these calls, not an earlier one's
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = no_display(why_no_video());
     return nullptr;
@@ -141,6 +142,7 @@ SDL_Window* open_sdl_window(const Options& options, std::string* software_gl, st
     if (software_gl->empty()) flags |= SDL_WINDOW_OPENGL;
   }
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_ClearError();
   SDL_Window* window =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (window == nullptr) {
