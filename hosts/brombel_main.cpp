@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
   }
 #ifdef BROMBEL_HAVE_WINDOW
   if (!options.headless) {
-    host::end_run_when_display_is_lost([&] {
-      std::fputs("brombel: the display went away (its X server closed the connection)\n", stderr);
+    host::end_run_when_display_is_lost([&](const char* server) {
+      std::fprintf(stderr, "brombel: the display went away (its %s closed the connection)\n",
+                   server);
       session.finish(pc::EndReason::kDisplayLost);
       return outputs.finish(pc::EndReason::kDisplayLost, machine);
     });

@@ -19,7 +19,7 @@ enum class EndReason {
   kTerminated,    // SIGTERM
   kSignal,        // another signal that ends a process (SIGHUP, SIGPIPE, ...)
   kWindowClosed,  // the desktop asked the window to close
-  kDisplayLost,   // the display went away under the window (its X server closed)
+  kDisplayLost,   // the display went away under the window (its X server or compositor closed)
 };
 
 // A break is what DOS acted on at the key test: the frame has begun when the program

@@ -3,13 +3,22 @@
 // closed the connection), Xlib calls its I/O error handler in the middle of whatever
 // call found out, and ends the process as soon as that handler returns. The run is
 // ended from there, the orderly way, without going back into the display's library.
+// Under Wayland SDL hears of it in its own event pump and says only SDL_QUIT, as for a
+// player's quit: the connection's error tells the two apart.
+
+#include <SDL.h>
 
 #include <functional>
 
 namespace host {
 
-// From now on a lost display calls `end_run`, which finishes the run's files and says
-// what happened, and then ends the process with the status it returns.
-void end_run_when_display_is_lost(std::function<int()> end_run);
+// From now on a lost display calls `end_run` with what served it ("X server",
+// "Wayland compositor"); `end_run` finishes the run's files and says what happened,
+// and the process then ends with the status it returns.
+void end_run_when_display_is_lost(std::function<int(const char* server)> end_run);
+
+// At SDL_QUIT: when it was the Wayland compositor going away, ends the run as above
+// and does not return.
+void end_run_if_compositor_is_lost(SDL_Window* window);
 
 }  // namespace host

@@ -135,38 +135,76 @@ bool renders_in_software(const char* renderer_name, uint32_t renderer_flags,
   return false;
 }
 
-std::unique_ptr<Presenter> make_renderer_presenter(SDL_Window* window, bool square_pixels,
-                                                   std::string* error) {
+std::unique_ptr<Presenter> make_sdl_renderer_presenter(SDL_Window* window, bool square_pixels) {
+  SDL_PixelFormat* format = SDL_AllocFormat(kTextureFormat);
+  if (format == nullptr) return nullptr;
+  const pc::PixelLayout layout = pixel_layout(*format);
+  SDL_FreeFormat(format);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);  // no SDL_RENDERER_PRESENTVSYNC
-  if (renderer == nullptr) {
+  if (renderer == nullptr) return nullptr;
+  // A driver's own setting may still sync the present to the display; the game's
+  // frames are paced by the host, never by a present.
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0) {
+    SDL_RenderSetVSync(renderer, 0);
+  }
+  return std::make_unique<RendererPresenter>(renderer, layout, square_pixels);
+}
+
+std::unique_ptr<Presenter> make_software_presenter(SDL_Window* window, bool square_pixels,
+                                                   std::string* error) {
+  // Each step clears SDL's error first: what it says at the end is why the last one
+  // failed, not something an earlier call of SDL's left behind (a library it could not
+  // load, say).
+  SDL_ClearError();
+  if (std::unique_ptr<Presenter> surface = make_surface_presenter(window, square_pixels)) {
+    return surface;
+  }
+  SDL_ClearError();
+  if (std::unique_ptr<Presenter> renderer = make_sdl_renderer_presenter(window, square_pixels)) {
+    return renderer;
+  }
+  *error = std::string("cannot draw in the window: ") + SDL_GetError();
+  return nullptr;
+}
+
+std::unique_ptr<Presenter> make_renderer_presenter(SDL_Window* window, bool square_pixels,
+                                                   const std::string& software_gl,
+                                                   std::string* error) {
+  auto say_software = [](const std::string& why) {
+    std::fprintf(stderr,
+                 "brombel: SDL's renderer draws in software here (%s); using the software path "
+                 "instead\n",
+                 why.c_str());
+  };
+  if (!software_gl.empty()) {
+    SDL_ClearError();
+    if (std::unique_ptr<Presenter> surface = make_surface_presenter(window, square_pixels)) {
+      say_software(software_gl);
+      return surface;
+    }
+    return make_software_presenter(window, square_pixels, error);  // SDL's renderer it is
+  }
+  SDL_ClearError();
+  std::unique_ptr<Presenter> presenter = make_sdl_renderer_presenter(window, square_pixels);
+  if (presenter == nullptr) {
     *error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
     return nullptr;
   }
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) == 0) {
-    const char* gl_renderer = gl_renderer_string(info.name);
-    if (renders_in_software(info.name, info.flags, gl_renderer)) {
-      std::fprintf(stderr,
-                   "brombel: SDL's renderer draws in software here (%s%s%s); using the software "
-                   "path instead\n",
-                   info.name, gl_renderer != nullptr ? " on " : "",
-                   gl_renderer != nullptr ? gl_renderer : "");
-      SDL_DestroyRenderer(renderer);
-      return make_software_presenter(window, square_pixels, error);
-    }
-    // A driver's own setting may still sync the present to the display; the game's
-    // frames are paced by the host, never by a present.
-    if ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0) SDL_RenderSetVSync(renderer, 0);
-  }
-  SDL_PixelFormat* format = SDL_AllocFormat(kTextureFormat);
-  if (format == nullptr) {
-    *error = std::string("cannot describe the texture format: ") + SDL_GetError();
-    SDL_DestroyRenderer(renderer);
-    return nullptr;
-  }
-  const pc::PixelLayout layout = pixel_layout(*format);
-  SDL_FreeFormat(format);
-  return std::make_unique<RendererPresenter>(renderer, layout, square_pixels);
+  if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return presenter;
+  const char* gl_renderer = gl_renderer_string(info.name);
+  if (!renders_in_software(info.name, info.flags, gl_renderer)) return presenter;
+  // Found out the dear way: the renderer is made. It goes if the window has a surface,
+  // and stays if not (Wayland: then it is the software path).
+  std::string why = info.name;
+  if (gl_renderer != nullptr) why += std::string(" on ") + gl_renderer;
+  std::unique_ptr<Presenter> surface = make_surface_presenter(window, square_pixels);
+  if (surface == nullptr) return presenter;
+  presenter.reset();
+  say_software(why);
+  return surface;
 }
 
 }  // namespace host

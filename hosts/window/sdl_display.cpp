@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/window/gl_outlook.h"
 #include "platform/vga.h"
 #include "tools/window_icon.h"
 
@@ -14,6 +15,9 @@ namespace host {
 namespace {
 
 constexpr const char* kTitle = "Brombel";
+// The desktop finds the game's launcher entry, and its icon, by this name: the X class
+// hint and the Wayland app id, as dist/brombel.desktop is named.
+constexpr const char* kAppId = "brombel";
 constexpr int kShownHeight4x3 = 240;
 
 std::string no_display(const std::string& why) {
@@ -38,6 +42,12 @@ void set_hints() {
   // The window's surface is plain memory sent to the display, never a texture SDL
   // draws through a GL of its own (a software one, often, costing a core).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The name the desktop shows for the game (a screen saver held off, a volume slider).
+  SDL_SetHint(SDL_HINT_APP_NAME, kTitle);
+  // SDL 2 reads the class and app id from the environment, else from the program's
+  // file name, which a renamed or wrapped binary would give away. A player's own stands.
+  setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
   // Only the drivers that could reach the desktop the environment announces: the
   // others would fail anyway, some after their libraries complained on stderr, and
   // SDL would then settle for one that shows nothing.
@@ -102,8 +112,10 @@ bool shows_a_window(const char* driver_name) {
 }
 
 SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> kept,
-                            WindowSize* opened_size, std::string* error) {
+                            WindowSize* opened_size, std::string* software_gl,
+                            std::string* error) {
   set_hints();
+  SDL_ClearError();  // what SDL says below is about these calls, not an earlier one's
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = no_display(why_no_video());
     return nullptr;
@@ -123,9 +135,16 @@ SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> ke
   // surface's), so on a high-density screen the picture is as sharp as the screen.
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   // Made for GL from the start, as SDL's renderer would remake it: the desktop sees
-  // one window, not one that is closed and opened again a moment later.
-  if (options.renderer == Renderer::kSdl) flags |= SDL_WINDOW_OPENGL;
+  // one window, not one that is closed and opened again a moment later. Unless that GL
+  // would draw in software: SDL would make a context for the window at once, and the
+  // renderer would then only give way to the software path.
+  software_gl->clear();
+  if (options.renderer == Renderer::kSdl) {
+    *software_gl = software_before_gl(look_at_gl(driver));
+    if (software_gl->empty()) flags |= SDL_WINDOW_OPENGL;
+  }
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_ClearError();
   SDL_Window* window =
       SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (window == nullptr) {

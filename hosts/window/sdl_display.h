@@ -15,9 +15,12 @@ namespace host {
 // kept for the scale in force, else at the scale's own size; never smaller than the
 // least window, which the desktop is told too. *opened_size is the size asked for.
 // Returns null, with SDL shut down again and *error set to one line, when there is no
-// display to open it on.
+// display to open it on. With --renderer sdl, `*software_gl` says why SDL's renderer
+// would draw in software, when that is known before any GL is loaded (and the window
+// is then made without GL).
 SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> kept,
-                            WindowSize* opened_size, std::string* error);
+                            WindowSize* opened_size, std::string* software_gl,
+                            std::string* error);
 
 // Closes the window and shuts SDL down.
 void close_sdl_window(SDL_Window* window);

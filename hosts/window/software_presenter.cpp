@@ -134,16 +134,12 @@ class SoftwarePresenter : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_software_presenter(SDL_Window* window, bool square_pixels,
-                                                   std::string* error) {
+std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window, bool square_pixels) {
   // Left to itself SDL may back the window's surface with a renderer of its own and
   // copy it through the GPU (or a software GL) every frame; we want the plain buffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<WindowPixels> pixels = make_window_pixels(window);
-  if (pixels == nullptr) {
-    *error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (pixels == nullptr) return nullptr;
   return std::make_unique<SoftwarePresenter>(std::move(pixels), square_pixels);
 }
 

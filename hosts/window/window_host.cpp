@@ -10,6 +10,7 @@
 #include "hosts/core/config/window_state.h"
 #include "hosts/core/run/signals.h"
 #include "hosts/window/desktop_news.h"
+#include "hosts/window/display_loss.h"
 #include "hosts/window/frame_stats.h"
 #include "hosts/window/gamepad_reader.h"
 #include "hosts/window/host_clock.h"
@@ -176,6 +177,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   void handle_event(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
+        end_run_if_compositor_is_lost(window_);
         request_end(pc::EndReason::kWindowClosed);
         break;
       case SDL_WINDOWEVENT:
@@ -344,12 +346,13 @@ std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& sess
   std::string complaint;
   std::optional<WindowSize> kept = kept_window_size(state_path, options.scale, &complaint);
   WindowSize opened_size;
-  SDL_Window* window = open_sdl_window(options, kept, &opened_size, error);
+  std::string software_gl;
+  SDL_Window* window = open_sdl_window(options, kept, &opened_size, &software_gl, error);
   if (window == nullptr) return nullptr;
   // Said only once there is a window for it to be about.
   if (!complaint.empty()) std::fprintf(stderr, "brombel: %s\n", complaint.c_str());
   std::unique_ptr<Presenter> presenter =
-      make_presenter(options.renderer, window, options.square_pixels, error);
+      make_presenter(options.renderer, window, options.square_pixels, error, software_gl);
   if (presenter == nullptr) {
     close_sdl_window(window);
     return nullptr;

@@ -9,6 +9,7 @@ Each run gets settings and state folders of its own (XDG_CONFIG_HOME, XDG_STATE_
 so no run sees what another left."""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -288,6 +289,11 @@ class FullscreenSettingTest(XServerTestCase):
         self.assertEqual(game.settings(), settings)
 
 
+# Mesa's GL drivers and what they load: the GLX or EGL vendor library, the DRI driver
+# (llvmpipe's among them) and LLVM.
+GL_DRIVER = re.compile(r"/(libGLX_mesa|libEGL_mesa|libgallium|[a-z0-9_]+_dri|libLLVM)[.-]")
+
+
 class RendererTest(XServerTestCase):
 
     def test_sdl_s_renderer_in_software_gives_way_to_the_software_path_and_says_so(self):
@@ -302,6 +308,10 @@ class RendererTest(XServerTestCase):
                 game = Start(self, args, env=env,
                              settings="renderer = sdl\n" if not args else None)
                 wait_for(game.shows_the_ship, "the picture")
+                # Told before any GL was made: no GL driver was ever loaded to find out.
+                with open("/proc/%d/maps" % game.process.pid) as f:
+                    loaded = {line.split()[-1] for line in f if line.count("/") > 1}
+                self.assertEqual([path for path in loaded if GL_DRIVER.search(path)], [])
                 lines = game.stderr().splitlines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertRegex(lines[0], r"^brombel: SDL's renderer draws in software here "

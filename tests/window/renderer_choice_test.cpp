@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "hosts/window/gl_outlook.h"
 #include "hosts/window/presenter.h"
 
 namespace host {
@@ -30,6 +31,40 @@ TEST(RendererChoiceTest, ARendererThatDrawsOnTheCpuIsToldApart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(renders_in_software(c.renderer, c.flags, c.gl_renderer), c.software);
+  }
+}
+
+// Before any GL is made: only what is certain gives way, in the fallback line's words.
+TEST(RendererChoiceTest, ASoftwareGlIsToldBeforeItIsMade) {
+  struct Outlook {
+    const char* name;
+    GlOutlook outlook;
+    const char* why;  // empty: only the renderer can tell
+  };
+  // SDL's first GPU renderer, SDL_RENDER_DRIVER, LIBGL_ALWAYS_SOFTWARE, GALLIUM_DRIVER,
+  // under X, the X server offering the GPU.
+  const GlOutlook gpu_x{"opengl", "", "", "", true, true};
+  const GlOutlook xvfb{"opengl", "", "", "", true, false};
+  const Outlook cases[] = {
+      {"an X server with the GPU (DRI3)", gpu_x, ""},
+      {"an X server without it (Xvfb)", xvfb,
+       "opengl on a software rasteriser: the X server offers no direct rendering"},
+      {"SDL's software renderer asked for", GlOutlook{"opengl", "software", "", "", true, true},
+       "software"},
+      {"a GL driver asked for, without DRI", GlOutlook{"opengl", "opengles2", "", "", true, false},
+       "opengles2 on a software rasteriser: the X server offers no direct rendering"},
+      {"SDL built with no GPU renderer", GlOutlook{"", "", "", "", true, true}, "software"},
+      {"Mesa told to draw in software", GlOutlook{"opengl", "", "1", "", true, true},
+       "opengl on Mesa's software rasteriser (LIBGL_ALWAYS_SOFTWARE)"},
+      {"Mesa told not to", GlOutlook{"opengl", "", "false", "", true, true}, ""},
+      {"llvmpipe by name", GlOutlook{"opengl", "", "", "llvmpipe", true, true},
+       "opengl on llvmpipe (GALLIUM_DRIVER)"},
+      {"a GPU's driver by name", GlOutlook{"opengl", "", "", "radeonsi", true, true}, ""},
+      {"Wayland: the renderer tells", GlOutlook{"opengl", "", "", "", false, false}, ""},
+  };
+  for (const Outlook& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(software_before_gl(c.outlook), c.why);
   }
 }
 

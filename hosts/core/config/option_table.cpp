@@ -161,7 +161,11 @@ made when the first picture needs it.)"),
      .manual = BROMBEL_MANUAL(R"(How the window draws: with the program's own scaler
 .RB ( software ,
 the default) or with SDL's renderer
-.RB ( sdl ).)")},
+.RB ( sdl ).
+Where SDL's renderer would draw in software (no GPU, or an X server that does not
+offer it), the program's own scaler draws instead, and one line says so. Under
+Wayland, where a window has no plain surface of its own, both go through SDL's
+renderer.)")},
     {.name = "sensitivity",
      .value = "PERCENT",
      .kind = OptionKind::kNumber,
