@@ -41,6 +41,12 @@ std::string describe(const std::vector<pc::FrameReadings>& frames) {
   return out;
 }
 
+std::vector<pc::FrameReadings> all_frames(DemoStream& demo) {
+  std::vector<pc::FrameReadings> frames;
+  while (std::optional<pc::FrameReadings> frame = demo.next_frame()) frames.push_back(*frame);
+  return frames;
+}
+
 struct GoodDemo {
   const char* what;
   std::string text;
@@ -247,7 +253,7 @@ TEST(ReadDemoTest, RefusesABadLineBeforeTheInputEnds) {
   const std::string text = "brombel-demo 1\ntime 0\n0 0 0 0\n1 2 3\n0 0 0 0\n";
   ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   std::string error;
-  EXPECT_FALSE(read_demo(ends[0], "pipe", &error).has_value());
+  EXPECT_FALSE(DemoStream(ends[0], "pipe").check(&error));
   EXPECT_EQ(error, "pipe:4: expected 4 numbers, found 3");
   close(ends[0]);
   close(ends[1]);
@@ -267,12 +273,12 @@ TEST(ReadDemoTest, StopsReadingAnEndlessInputAtTheFileLimit) {
   });
   constexpr DemoLimits kLimits = {4096, 1 << 20};
   std::string error;
-  std::optional<Demo> demo = read_demo(ends[0], "endless", &error, kLimits);
+  const bool checked = DemoStream(ends[0], "endless", kLimits).check(&error);
   shutdown(ends[0], SHUT_RDWR);  // the writer's next send fails: it stops
   writer.join();
   close(ends[0]);
   close(ends[1]);
-  EXPECT_FALSE(demo.has_value());
+  EXPECT_FALSE(checked);
   // 22 bytes of header, then 8 a line: byte 1 MiB + 1 is in line 131072.
   EXPECT_EQ(error, "endless:131072: the file goes on past 1048576 bytes, longer than any demo");
 }
@@ -400,14 +406,14 @@ TEST(LoadDemoTest, ReadsAFileAndNamesItInErrors) {
   std::string good = dir.file("good.demo");
   write_file(good, "brombel-demo 1\ntime 9\n1 2 3 4\n");
   std::string error;
-  std::optional<Demo> demo = load_demo(good, &error);
-  ASSERT_TRUE(demo.has_value()) << error;
-  EXPECT_EQ(demo->time_s, 9);
-  EXPECT_EQ(describe(demo->frames), "[1 2 3 4]");
+  std::unique_ptr<DemoStream> demo = open_demo(good, &error);
+  ASSERT_NE(demo, nullptr) << error;
+  EXPECT_EQ(demo->time_s(), 9);
+  EXPECT_EQ(describe(all_frames(*demo)), "[1 2 3 4]");
 
   std::string bad = dir.file("bad.demo");
   write_file(bad, "brombel-demo 1\ntime 9\n1 2 3\n");
-  EXPECT_FALSE(load_demo(bad, &error).has_value());
+  EXPECT_EQ(open_demo(bad, &error), nullptr);
   EXPECT_EQ(error, bad + ":3: expected 4 numbers, found 3");
 }
 
@@ -424,7 +430,7 @@ TEST(LoadDemoTest, RefusesWhatCannotBeReadWithTheSystemsReason) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(load_demo(c.path, &error).has_value()) << c.path;
+    EXPECT_EQ(open_demo(c.path, &error), nullptr) << c.path;
     EXPECT_NE(error.find("'" + c.path + "'"), std::string::npos) << error;
     EXPECT_NE(error.find(std::strerror(c.error_number)), std::string::npos) << error;
   }
