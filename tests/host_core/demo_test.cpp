@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -433,6 +434,96 @@ TEST(LoadDemoTest, RefusesWhatCannotBeReadWithTheSystemsReason) {
     EXPECT_EQ(open_demo(c.path, &error), nullptr) << c.path;
     EXPECT_NE(error.find("'" + c.path + "'"), std::string::npos) << error;
     EXPECT_NE(error.find(std::strerror(c.error_number)), std::string::npos) << error;
+  }
+}
+
+// Long enough that a file is read in many windows, with comments and CRLF among the
+// frames; the same frames come out whichever way the bytes come in.
+std::string long_demo_text(size_t frames, std::vector<pc::FrameReadings>* expected) {
+  std::string text = "brombel-demo 1\r\n# made for the test\ntime 77\n";
+  for (size_t i = 0; i < frames; ++i) {
+    pc::FrameReadings frame{static_cast<uint8_t>(i % 200), static_cast<int16_t>(i % 601 - 300),
+                            static_cast<int16_t>(-static_cast<int>(i % 37)),
+                            static_cast<uint16_t>(i % 3)};
+    expected->push_back(frame);
+    text += describe(frame) + (i % 5 == 0 ? "\r\n" : "\n");
+    if (i % 1000 == 0) text += "# frame " + std::to_string(i) + "\n";
+  }
+  return text;
+}
+
+TEST(DemoStreamTest, PlaysEveryFrameOnceAfterTheCheckFromMemoryAFileOrAPipe) {
+  std::vector<pc::FrameReadings> expected;
+  const std::string text = long_demo_text(30000, &expected);
+  ASSERT_GT(text.size(), 4u << 16) << "shorter than a few of the reader's windows";
+  TempDir dir;
+  const std::string path = dir.file("long.demo");
+  write_file(path, text);
+  enum class Source { kMemory, kFile, kPipe };
+  for (Source source : {Source::kMemory, Source::kFile, Source::kPipe}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    std::unique_ptr<DemoStream> demo;
+    std::string error;
+    std::thread writer;
+    int ends[2] = {-1, -1};
+    if (source == Source::kMemory) {
+      demo = std::make_unique<DemoStream>(text, "long.demo");
+      ASSERT_TRUE(demo->check(&error)) << error;
+    } else if (source == Source::kFile) {
+      demo = open_demo(path, &error);
+      ASSERT_NE(demo, nullptr) << error;
+    } else {
+      // Read once only: kept as it is checked.
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      writer = std::thread([&] {
+        (void)write(ends[1], text.data(), text.size());
+        close(ends[1]);
+      });
+      demo = std::make_unique<DemoStream>(ends[0], "pipe");
+      bool checked = demo->check(&error);
+      writer.join();
+      ASSERT_TRUE(checked) << error;
+    }
+    EXPECT_EQ(demo->time_s(), 77);
+    EXPECT_EQ(demo->frame_count(), expected.size());
+    EXPECT_EQ(describe(all_frames(*demo)), describe(expected));
+    EXPECT_EQ(demo->next_frame(), std::nullopt);
+    EXPECT_EQ(demo->error(), "");
+    // "Play again": the same frames from the first.
+    ASSERT_TRUE(demo->restart());
+    EXPECT_EQ(describe(all_frames(*demo)), describe(expected));
+    if (ends[0] >= 0) close(ends[0]);
+  }
+}
+
+// A demo checked whole is read again as it plays: should its file change in between,
+// the run stops at the first line it cannot play and says where, and a file grown
+// longer plays only the frames that were checked.
+TEST(DemoStreamTest, AFileChangedWhileItPlaysStopsWhereItBreaks) {
+  TempDir dir;
+  const std::string path = dir.file("changing.demo");
+  const std::string header = "brombel-demo 1\ntime 0\n";
+  struct Case {
+    const char* what;
+    std::string now;
+    const char* frames;  // what plays
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a bad line", header + "1 1 1 1\n2 2 2\n3 3 3 3\n", "[1 1 1 1]",
+       path + ":4: expected 4 numbers, found 3"},
+      {"cut short", header + "1 1 1 1\n", "[1 1 1 1]",
+       path + ":4: the demo ends after 1 of its 3 frames: it changed while it played"},
+      {"grown", header + "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n", "[1 1 1 1][2 2 2 2][3 3 3 3]", ""},
+  };
+  for (const Case& c : cases) {
+    write_file(path, header + "1 1 1 1\n2 2 2 2\n3 3 3 3\n");
+    std::string error;
+    std::unique_ptr<DemoStream> demo = open_demo(path, &error);
+    ASSERT_NE(demo, nullptr) << error;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.now;  // the same file, rewritten
+    EXPECT_EQ(describe(all_frames(*demo)), c.frames) << c.what;
+    EXPECT_EQ(demo->error(), c.error) << c.what;
   }
 }
 

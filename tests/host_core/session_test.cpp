@@ -90,7 +90,8 @@ Demo played_demo(size_t frames) {
 std::string demo_text(const Demo& demo) {
   std::string text = demo_header(demo.time_s);
   char line[kMaxDemoLineBytes];
-  for (const pc::FrameReadings& frame : demo.frames) text.append(line, format_demo_line(frame, line));
+  for (const pc::FrameReadings& frame : demo.frames)
+    text.append(line, format_demo_line(frame, line));
   return text;
 }
 

@@ -143,8 +143,8 @@ bool parse_frame(std::string_view line, pc::FrameReadings* frame, std::string* w
 }
 
 std::string os_error(std::string_view verb, std::string_view path, int error_number) {
-  return "cannot " + std::string(verb) + " '" + std::string(path) + "': " +
-         std::strerror(error_number);
+  return "cannot " + std::string(verb) + " '" + std::string(path) +
+         "': " + std::strerror(error_number);
 }
 
 }  // namespace
@@ -262,9 +262,8 @@ DemoStream::Read DemoStream::next_line(std::string_view* line) {
   while (true) {
     const size_t rest = static_cast<size_t>(end_ - begin_);
     const void* newline = std::memchr(begin_, '\n', rest);
-    size_t length = newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) -
-                                                             begin_)
-                                       : rest;
+    size_t length =
+        newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - begin_) : rest;
     if (length > limits_.line_bytes) {
       fail_in_next_line("a line longer than " + std::to_string(limits_.line_bytes) +
                         " bytes; no demo has one");
@@ -353,7 +352,8 @@ std::optional<Demo> parse_demo(std::string_view text, std::string_view name, std
   Demo demo;
   demo.time_s = stream.time_s();
   demo.frames.reserve(stream.frame_count());
-  while (std::optional<pc::FrameReadings> frame = stream.next_frame()) demo.frames.push_back(*frame);
+  while (std::optional<pc::FrameReadings> frame = stream.next_frame())
+    demo.frames.push_back(*frame);
   return demo;
 }
 

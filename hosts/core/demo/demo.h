@@ -88,16 +88,16 @@ class DemoStream {
   int fd_ = -1;
   bool owns_fd_ = false;
   off_t fd_start_ = 0;
-  std::string_view memory_;    // the bytes read from, whole, when they are in memory
+  std::string_view memory_;         // the bytes read from, whole, when they are in memory
   std::unique_ptr<char[]> buffer_;  // a file's bytes, a window at a time
   size_t buffer_bytes_ = 0;
-  std::string kept_;           // input that cannot be read twice, as checked
+  std::string kept_;  // input that cannot be read twice, as checked
   bool keeping_ = false;
   const char* begin_ = nullptr;  // the unread part of what was read
   const char* end_ = nullptr;
-  uint64_t taken_ = 0;         // bytes of input read so far
+  uint64_t taken_ = 0;  // bytes of input read so far
   bool at_input_end_ = false;
-  bool past_limit_ = false;    // the input goes on past limits_.file_bytes
+  bool past_limit_ = false;  // the input goes on past limits_.file_bytes
   int64_t line_number_ = 0;
   enum class Expect { kHeader, kTime, kFrames } expect_ = Expect::kHeader;
   int64_t time_s_ = 0;
