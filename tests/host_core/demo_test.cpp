@@ -527,5 +527,49 @@ TEST(DemoStreamTest, AFileChangedWhileItPlaysStopsWhereItBreaks) {
   }
 }
 
+// The page's recording (DemoTape) over a long run: what it holds is the run's text and
+// no more than twice that room, and it plays back whole.
+TEST(DemoTapeTest, HoursOfPlayTakeTheRoomOfTheirTextAndPlayBack) {
+  constexpr uint64_t kFramesPerSecond = 70;  // the game's pace, one frame a retrace
+  constexpr uint64_t kFrames = 3 * 3600 * kFramesPerSecond;
+  DemoTape tape(1734856800);
+  uint64_t bytes = std::string("brombel-demo 1\ntime 1734856800\n").size();
+  pc::FrameReadings last{};
+  for (uint64_t i = 0; i < kFrames; ++i) {
+    last = pc::FrameReadings{static_cast<uint8_t>(i % 500 == 3 ? 'd' : 0),
+                             static_cast<int16_t>(i % 41 - 20), static_cast<int16_t>(i % 9 - 4),
+                             static_cast<uint16_t>(i % 7 < 2)};
+    tape.write(last);
+    bytes += describe(last).size() + 1;
+  }
+  EXPECT_FALSE(tape.full());
+  EXPECT_EQ(tape.text().size(), bytes);
+  EXPECT_LE(tape.text().capacity(), 2 * bytes);
+  DemoStream played(tape.text(), "tape");
+  std::string error;
+  ASSERT_TRUE(played.check(&error)) << error;
+  EXPECT_EQ(played.frame_count(), kFrames);
+  EXPECT_EQ(played.time_s(), 1734856800);
+}
+
+// At the longest demo a reader takes (days of play), the tape stops as a file does, says
+// so once, and what it holds plays back; its room is then that limit and no more.
+TEST(DemoTapeTest, StopsAtTheLongestDemoAReaderTakesAndSaysSoOnce) {
+  static int told = 0;
+  told = 0;
+  DemoTape tape(0, kMaxDemoFileBytes, [] { ++told; });
+  uint64_t frames = 0;
+  for (; !tape.full(); ++frames) tape.write({0, 1, -1, 0});
+  for (int i = 0; i < 10; ++i) tape.write({0, 1, -1, 0});
+  EXPECT_EQ(told, 1);
+  EXPECT_LE(tape.text().size(), kMaxDemoFileBytes);
+  EXPECT_GT(tape.text().size() + 9, kMaxDemoFileBytes) << "stopped before it was full";
+  EXPECT_LE(tape.text().capacity(), kMaxDemoFileBytes + 64);
+  std::string error;
+  DemoStream played(tape.text(), "tape");
+  ASSERT_TRUE(played.check(&error)) << error;
+  EXPECT_EQ(played.frame_count(), frames - 1);  // the frame that found it full is not on it
+}
+
 }  // namespace
 }  // namespace host

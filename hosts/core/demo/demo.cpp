@@ -1,9 +1,5 @@
 #include "hosts/core/demo/demo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -154,26 +150,20 @@ DemoStream::DemoStream(std::string_view bytes, std::string name, DemoLimits limi
   restart();
 }
 
-DemoStream::DemoStream(int fd, std::string name, DemoLimits limits)
+DemoStream::DemoStream(std::unique_ptr<DemoInput> input, std::string name, DemoLimits limits)
     : name_(std::move(name)),
       limits_(limits),
-      fd_(fd),
+      input_(std::move(input)),
       buffer_bytes_(std::max(kReadWindowBytes, limits.line_bytes + 1)) {
   buffer_ = std::make_unique<char[]>(buffer_bytes_);
   begin_ = end_ = buffer_.get();
 }
 
-DemoStream::~DemoStream() {
-  if (owns_fd_ && fd_ >= 0) ::close(fd_);
-}
+DemoStream::~DemoStream() = default;
 
 bool DemoStream::check(std::string* error) {
-  if (fd_ >= 0) {
-    // A file is read again from where it was; anything else is kept as it comes.
-    struct stat info {};
-    fd_start_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) ? ::lseek(fd_, 0, SEEK_CUR) : -1;
-    keeping_ = fd_start_ < 0;
-  }
+  // A file is read again from where it began; anything else is kept as it comes.
+  keeping_ = input_ != nullptr && !input_->can_rewind();
   try {
     while (read_frame().has_value()) ++frame_count_;
   } catch (const std::bad_alloc&) {
@@ -213,6 +203,7 @@ bool DemoStream::restart() {
     // From here on the kept bytes are the input.
     keeping_ = false;
     memory_ = kept_;
+    input_.reset();
     buffer_.reset();
   }
   if (buffer_ == nullptr) {
@@ -225,17 +216,14 @@ bool DemoStream::restart() {
   begin_ = end_ = buffer_.get();
   taken_ = 0;
   at_input_end_ = false;
-  return ::lseek(fd_, fd_start_, SEEK_SET) == fd_start_;
+  return input_->rewind();
 }
 
 bool DemoStream::refill() {
   const size_t rest = static_cast<size_t>(end_ - begin_);
   std::memmove(buffer_.get(), begin_, rest);
   char* into = buffer_.get() + rest;
-  ssize_t n = 0;
-  do {
-    n = ::read(fd_, into, buffer_bytes_ - rest);
-  } while (n < 0 && errno == EINTR);
+  long n = input_->read(into, buffer_bytes_ - rest);
   if (n < 0) {
     error_ = os_error("read", name_, errno);
     return false;
@@ -326,23 +314,6 @@ bool DemoStream::fail(const std::string& what) {
 bool DemoStream::fail_in_next_line(const std::string& what) {
   ++line_number_;
   return fail(what);
-}
-
-std::unique_ptr<DemoStream> open_demo(const std::string& path, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = os_error("read", path, errno);
-    return nullptr;
-  }
-  auto demo = std::make_unique<DemoStream>(fd, path);
-  demo->own_fd();
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    *error = os_error("read", path, EISDIR);
-    return nullptr;
-  }
-  if (!demo->check(error)) return nullptr;
-  return demo;
 }
 
 std::optional<Demo> parse_demo(std::string_view text, std::string_view name, std::string* error,

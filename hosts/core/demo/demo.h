@@ -36,6 +36,19 @@ struct DemoLimits {
   uint64_t file_bytes = kMaxDemoFileBytes;
 };
 
+// Where a stream's bytes come from when they are not all in memory: a file
+// (demo_file.cpp, for the programs that have files).
+class DemoInput {
+ public:
+  virtual ~DemoInput() = default;
+  // Up to `size` bytes into `into`: how many, 0 at the end, -1 with errno.
+  virtual long read(char* into, size_t size) = 0;
+  // Whether the input can be read again from where it began (a file, not a pipe).
+  virtual bool can_rewind() = 0;
+  // Back to where it began; false, with errno, when it cannot be.
+  virtual bool rewind() = 0;
+};
+
 // A demo read a frame at a time, from a file or from bytes in memory. Every fault is
 // "NAME:LINE: what is wrong", one line.
 //
@@ -50,8 +63,10 @@ class DemoStream {
  public:
   // Over `bytes`, which outlive the stream: a demo the page was handed, say.
   DemoStream(std::string_view bytes, std::string name, DemoLimits limits = {});
+  // Over an input, read a window at a time.
+  DemoStream(std::unique_ptr<DemoInput> input, std::string name, DemoLimits limits = {});
   // Over an open file, from where it stands now; `fd` is left open and outlives the
-  // stream.
+  // stream (demo_file.cpp).
   DemoStream(int fd, std::string name, DemoLimits limits = {});
   DemoStream(const DemoStream&) = delete;
   DemoStream& operator=(const DemoStream&) = delete;
@@ -72,9 +87,6 @@ class DemoStream {
   // cannot be read from its start again.
   bool restart();
 
-  // A stream opened by open_demo() closes its file with it.
-  void own_fd() { owns_fd_ = true; }
-
  private:
   enum class Read { kLine, kEnd, kFault };
   Read next_line(std::string_view* line);
@@ -85,11 +97,9 @@ class DemoStream {
 
   std::string name_;
   DemoLimits limits_;
-  int fd_ = -1;
-  bool owns_fd_ = false;
-  off_t fd_start_ = 0;
-  std::string_view memory_;         // the bytes read from, whole, when they are in memory
-  std::unique_ptr<char[]> buffer_;  // a file's bytes, a window at a time
+  std::unique_ptr<DemoInput> input_;  // none once the bytes are all in memory
+  std::string_view memory_;           // the bytes read from, whole, when they are in memory
+  std::unique_ptr<char[]> buffer_;    // the input's bytes, a window at a time
   size_t buffer_bytes_ = 0;
   std::string kept_;  // input that cannot be read twice, as checked
   bool keeping_ = false;
@@ -108,7 +118,7 @@ class DemoStream {
 };
 
 // Opens the demo at `path` and checks it; nothing, with *error, when it cannot be read
-// or is no demo.
+// or is no demo (demo_file.cpp).
 std::unique_ptr<DemoStream> open_demo(const std::string& path, std::string* error);
 
 // A whole demo held in memory: for what looks at a demo's frames all at once (a test).
