@@ -45,6 +45,14 @@ std::unique_ptr<host::DemoStream> load_page_demo(const std::string& path, std::s
   return demo;
 }
 
+// The tape stops where a demo file would (demo_format.h): the player is told, and what
+// it holds still plays back.
+void say_recording_full() {
+  host::page::show_warning(
+      "The recording is full: 128 MiB, the longest demo there is. It keeps the frames up to "
+      "here; the game plays on.");
+}
+
 }  // namespace
 
 namespace host {
@@ -62,7 +70,9 @@ void play_game(const host::Options& options, host::DemoStream* playback, bool fi
   machine.switch_on_time_s = start_time_s;
 
   tape.reset();
-  if (options.record_path.has_value()) tape.emplace(start_time_s);
+  if (options.record_path.has_value()) {
+    tape.emplace(start_time_s, host::kMaxDemoFileBytes, say_recording_full);
+  }
   host::publish_recording(tape.has_value() ? &*tape : nullptr);
 
   host::Session session(options.frames, playback, tape.has_value() ? &*tape : nullptr);

@@ -57,13 +57,15 @@ function demo_text(time_s, frame_list) {
 
 // Plays a demo on the page up to `frame_count` frames (all of it when null) and checks
 // the frame buffer against the headless host's dump of the same run, and the canvas
-// against that frame buffer through the palette.
-async function check_same_as_headless(name, text, frame_count, demo_frames) {
+// against that frame buffer through the palette. `during(page)`, when given, acts on the
+// page while the demo plays.
+async function check_same_as_headless(name, text, frame_count, demo_frames, during = null) {
   await writeFile(join(fixtures, `${name}.demo`), text);
   const expected_frames = frame_count ?? demo_frames;
   const query = `?demo=${name}.demo${frame_count === null ? '' : `&frames=${frame_count}`}`;
   const { page, errors } = await open_page(query);
   try {
+    if (during) await during(page);
     await wait_for_state(page, 'stopped', 60000);
     assert.equal(await frames(page), expected_frames, 'the run stops at the frame asked for');
     const in_browser = await frame_buffer(page);
@@ -204,6 +206,23 @@ describe('a demo played on the page', () => {
 
   test('played to its end, matches the headless host', async () => {
     await check_same_as_headless('synthetic', kText, null, kFrames.length);
+  });
+
+  // Half the page's first memory and more, in over 250,000 frames: checked whole, then
+  // played a frame at a time. Midway the memory grows, as a long recording makes it, and
+  // the canvas goes on showing the frame buffer.
+  test('of 2 MB plays as the headless host plays it, the memory growing as it goes', async () => {
+    const block = kText.slice(kText.indexOf('\n', kText.indexOf('\n') + 1) + 1);
+    const big = kText.slice(0, kText.length - block.length) + block.repeat(800);
+    assert.ok(big.length > 2e6);
+    const grow = async (page) => {
+      await wait_for_frames(page, 100);
+      const bytes = () => page.evaluate(() => Module.HEAPU8.length);
+      const before = await bytes();
+      assert.notEqual(await page.evaluate(() => Module._malloc(32 << 20)), 0);
+      assert.ok((await bytes()) > before, 'the memory grew');
+    };
+    await check_same_as_headless('big', big, 300, kFrames.length * 800, grow);
   });
 
   test('ended by its Esc, the canvas keeps the Esc frame, as the headless dump does',
