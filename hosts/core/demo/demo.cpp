@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -138,11 +137,6 @@ bool parse_frame(std::string_view line, pc::FrameReadings* frame, std::string* w
   return true;
 }
 
-std::string os_error(std::string_view verb, std::string_view path, int error_number) {
-  return "cannot " + std::string(verb) + " '" + std::string(path) +
-         "': " + std::strerror(error_number);
-}
-
 }  // namespace
 
 DemoStream::DemoStream(std::string_view bytes, std::string name, DemoLimits limits)
@@ -171,7 +165,7 @@ bool DemoStream::check(std::string* error) {
     fail_in_next_line("out of memory after " + std::to_string(frame_count_) +
                       " frames: the demo does not fit in the memory this program may use");
   }
-  if (error_.empty() && !restart()) error_ = os_error("read", name_, errno);
+  if (error_.empty()) restart();
   if (!error_.empty()) {
     *error = error_;
     return false;
@@ -216,7 +210,9 @@ bool DemoStream::restart() {
   begin_ = end_ = buffer_.get();
   taken_ = 0;
   at_input_end_ = false;
-  return input_->rewind();
+  if (input_->rewind()) return true;
+  error_ = input_->failure(name_);
+  return false;
 }
 
 bool DemoStream::refill() {
@@ -225,7 +221,7 @@ bool DemoStream::refill() {
   char* into = buffer_.get() + rest;
   long n = input_->read(into, buffer_bytes_ - rest);
   if (n < 0) {
-    error_ = os_error("read", name_, errno);
+    error_ = input_->failure(name_);
     return false;
   }
   begin_ = buffer_.get();

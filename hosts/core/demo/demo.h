@@ -47,6 +47,8 @@ class DemoInput {
   virtual bool can_rewind() = 0;
   // Back to where it began; false, with errno, when it cannot be.
   virtual bool rewind() = 0;
+  // Why the last read or rewind failed: "cannot read 'NAME': REASON".
+  virtual std::string failure(const std::string& name) = 0;
 };
 
 // A demo read a frame at a time, from a file or from bytes in memory. Every fault is
@@ -83,8 +85,8 @@ class DemoStream {
   // may break off early: error() then says where, and the frames before it stand.
   std::optional<pc::FrameReadings> next_frame();
   const std::string& error() const { return error_; }
-  // Back to the first frame, to play the demo again; false, with errno, when a file
-  // cannot be read from its start again.
+  // Back to the first frame, to play the demo again; false, with error() saying why,
+  // when a file cannot be read from its start again.
   bool restart();
 
  private:

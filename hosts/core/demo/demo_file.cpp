@@ -36,15 +36,22 @@ class FileInput final : public DemoInput {
     do {
       n = ::read(fd_, into, size);
     } while (n < 0 && errno == EINTR);
+    if (n < 0) error_number_ = errno;
     return static_cast<long>(n);
   }
   bool can_rewind() override { return start_ >= 0; }
-  bool rewind() override { return ::lseek(fd_, start_, SEEK_SET) == start_; }
+  bool rewind() override {
+    if (::lseek(fd_, start_, SEEK_SET) == start_) return true;
+    error_number_ = errno;
+    return false;
+  }
+  std::string failure(const std::string& name) override { return cannot_read(name, error_number_); }
 
  private:
   int fd_;
   bool owned_;
   off_t start_ = -1;
+  int error_number_ = 0;
 };
 
 }  // namespace
