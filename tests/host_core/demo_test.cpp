@@ -552,21 +552,23 @@ TEST(DemoTapeTest, HoursOfPlayTakeTheRoomOfTheirTextAndPlayBack) {
   EXPECT_EQ(played.time_s(), 1734856800);
 }
 
-// At the longest demo a reader takes (days of play), the tape stops as a file does, says
-// so once, and what it holds plays back; its room is then that limit and no more.
-TEST(DemoTapeTest, StopsAtTheLongestDemoAReaderTakesAndSaysSoOnce) {
+// At its limit (on the page the longest demo a reader takes, days of play; here 4 MiB),
+// the tape stops as a file does, says so once, and what it holds plays back; its room
+// is then that limit and no more, though the last step is short of a doubling.
+TEST(DemoTapeTest, StopsAtItsLimitAsAFileDoesAndSaysSoOnce) {
+  constexpr uint64_t kLimit = (uint64_t{4} << 20) - 1000;
   static int told = 0;
   told = 0;
-  DemoTape tape(0, kMaxDemoFileBytes, [] { ++told; });
+  DemoTape tape(0, kLimit, [] { ++told; });
   uint64_t frames = 0;
-  for (; !tape.full(); ++frames) tape.write({0, 1, -1, 0});
+  for (; !tape.full(); ++frames) tape.write({255, -32768, -32768, 65535});
   for (int i = 0; i < 10; ++i) tape.write({0, 1, -1, 0});
   EXPECT_EQ(told, 1);
-  EXPECT_LE(tape.text().size(), kMaxDemoFileBytes);
-  EXPECT_GT(tape.text().size() + 9, kMaxDemoFileBytes) << "stopped before it was full";
-  EXPECT_LE(tape.text().capacity(), kMaxDemoFileBytes + 64);
+  EXPECT_LE(tape.text().size(), kLimit);
+  EXPECT_GT(tape.text().size() + 24, kLimit) << "stopped before it was full";
+  EXPECT_LE(tape.text().capacity(), kLimit + 64);
   std::string error;
-  DemoStream played(tape.text(), "tape");
+  DemoStream played(tape.text(), "tape", DemoLimits{4096, kLimit});
   ASSERT_TRUE(played.check(&error)) << error;
   EXPECT_EQ(played.frame_count(), frames - 1);  // the frame that found it full is not on it
 }

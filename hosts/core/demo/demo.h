@@ -41,11 +41,11 @@ struct DemoLimits {
 class DemoInput {
  public:
   virtual ~DemoInput() = default;
-  // Up to `size` bytes into `into`: how many, 0 at the end, -1 with errno.
+  // Up to `size` bytes into `into`: how many, 0 at the end, -1 on a fault.
   virtual long read(char* into, size_t size) = 0;
   // Whether the input can be read again from where it began (a file, not a pipe).
   virtual bool can_rewind() = 0;
-  // Back to where it began; false, with errno, when it cannot be.
+  // Back to where it began; false when it cannot be.
   virtual bool rewind() = 0;
   // Why the last read or rewind failed: "cannot read 'NAME': REASON".
   virtual std::string failure(const std::string& name) = 0;
