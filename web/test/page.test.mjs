@@ -225,6 +225,35 @@ describe('a demo played on the page', () => {
     await check_same_as_headless('big', big, 300, kFrames.length * 800, grow);
   });
 
+  // The longest demo there is (kMaxDemoFileBytes, 128 MiB: days of play) plays on the
+  // page; one byte more is refused in a line that says so.
+  test('as long as the longest there is plays, and one byte longer is refused', async () => {
+    const kLongest = 128 << 20;
+    const header = kText.slice(0, kText.indexOf('\n', kText.indexOf('\n') + 1) + 1);
+    const block = kText.slice(header.length);
+    const repeats = Math.floor((kLongest - header.length - 4097) / block.length);
+    let rest = kLongest - header.length - repeats * block.length;
+    const comments = [];
+    for (; rest > 0; rest -= comments.at(-1).length) {
+      comments.push('#'.padEnd((rest > 4001 ? 4000 : rest) - 1, 'c') + '\n');
+    }
+    const longest = header + block.repeat(repeats) + comments.join('');
+    assert.equal(longest.length, kLongest);
+    await check_same_as_headless('longest', longest, 100, null);
+
+    await writeFile(join(fixtures, 'longer.demo'), longest + '#');
+    const { page } = await open_page('?demo=longer.demo');
+    try {
+      await wait_for_state(page, 'refused', 60000);
+      const line = longest.split('\n').length;
+      assert.match(await page.textContent('#message'), new RegExp(
+          `could not start.*longer\\.demo:${line}: the file goes on past ${kLongest} bytes`));
+      assert.equal(await frames(page), 0, 'nothing ran');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('ended by its Esc, the canvas keeps the Esc frame, as the headless dump does',
        async () => {
     // A browser that draws seldom (a busy machine): the game's last frame comes and
