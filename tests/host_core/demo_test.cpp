@@ -511,9 +511,9 @@ TEST(DemoStreamTest, AFileChangedWhileItPlaysStopsWhereItBreaks) {
   };
   const Case cases[] = {
       {"a bad line", header + "1 1 1 1\n2 2 2\n3 3 3 3\n", "[1 1 1 1]",
-       path + ":4: expected 4 numbers, found 3"},
+       path + ":4: expected 4 numbers, found 3 (the file changed while it played)"},
       {"cut short", header + "1 1 1 1\n", "[1 1 1 1]",
-       path + ":4: the demo ends after 1 of its 3 frames: it changed while it played"},
+       path + ":4: the demo ends after 1 of its 3 frames (the file changed while it played)"},
       {"grown", header + "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n", "[1 1 1 1][2 2 2 2][3 3 3 3]", ""},
   };
   for (const Case& c : cases) {

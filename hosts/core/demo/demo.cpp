@@ -180,11 +180,15 @@ std::optional<pc::FrameReadings> DemoStream::next_frame() {
   std::optional<pc::FrameReadings> frame = read_frame();
   if (frame.has_value()) {
     ++frames_read_;
-  } else if (error_.empty()) {
-    fail_in_next_line("the demo ends after " + std::to_string(frames_read_) + " of its " +
-                      std::to_string(frame_count_) + " frames: it changed while it played");
+    return frame;
   }
-  return frame;
+  if (error_.empty()) {
+    fail_in_next_line("the demo ends after " + std::to_string(frames_read_) + " of its " +
+                      std::to_string(frame_count_) + " frames");
+  }
+  // Whatever the line says now, it said something else when it was checked.
+  if (!input_failed_) error_ += " (the file changed while it played)";
+  return std::nullopt;
 }
 
 bool DemoStream::restart() {
@@ -211,6 +215,7 @@ bool DemoStream::restart() {
   taken_ = 0;
   at_input_end_ = false;
   if (input_->rewind()) return true;
+  input_failed_ = true;
   error_ = input_->failure(name_);
   return false;
 }
@@ -221,6 +226,7 @@ bool DemoStream::refill() {
   char* into = buffer_.get() + rest;
   long n = input_->read(into, buffer_bytes_ - rest);
   if (n < 0) {
+    input_failed_ = true;
     error_ = input_->failure(name_);
     return false;
   }

@@ -109,7 +109,8 @@ class DemoStream {
   const char* end_ = nullptr;
   uint64_t taken_ = 0;  // bytes of input read so far
   bool at_input_end_ = false;
-  bool past_limit_ = false;  // the input goes on past limits_.file_bytes
+  bool input_failed_ = false;  // a read failed: error() is the input's own
+  bool past_limit_ = false;    // the input goes on past limits_.file_bytes
   int64_t line_number_ = 0;
   enum class Expect { kHeader, kTime, kFrames } expect_ = Expect::kHeader;
   int64_t time_s_ = 0;
