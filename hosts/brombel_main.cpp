@@ -88,18 +88,19 @@ int main(int argc, char** argv) {
   if (!outputs.check_distinct(play_link ? std::nullopt : options.play_path, &error)) {
     return refuse(error);
   }
-  std::optional<host::Demo> demo;
+  // The whole demo is checked here, before anything runs; the run reads it again.
+  std::unique_ptr<host::DemoStream> demo;
   if (options.play_path.has_value()) {
-    demo = play_link ? host::load_replay_link(*options.play_path, &error)
-                     : host::load_demo(*options.play_path, &error);
-    if (!demo.has_value()) return refuse(error);
+    demo = play_link ? host::open_replay_link(*options.play_path, &error)
+                     : host::open_demo(*options.play_path, &error);
+    if (demo == nullptr) return refuse(error);
   }
   if (!outputs.check_writable(&error)) return refuse(error);
 
   pc::Machine& machine = pc::machine();
   pc::run().data_dirs = host::data_dirs(argv[0]);
   machine.mouse.set_sensitivity_percent(options.sensitivity_percent);
-  const host::Demo* playback = demo.has_value() ? &*demo : nullptr;
+  host::DemoStream* playback = demo.get();
   int64_t start_time_s = host::start_time_s(options.time_s, playback);
   machine.switch_on_time_s = start_time_s;
 
@@ -148,6 +149,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brombel: %s\n", host::signal_end_message(host::ending_signal()).c_str());
   }
   int status = outputs.finish(end, machine);
+  // The demo's file changed under the run (checked whole at the start): it stopped at
+  // the first frame it could not read, and a script must not take that for its end.
+  if (demo != nullptr && !demo->error().empty()) {
+    std::fprintf(stderr, "brombel: %s\n", demo->error().c_str());
+    if (status == 0) status = 1;
+  }
   if (late_signal.has_value()) status = 128 + host::ending_signal();
   pc_host.reset();  // the window goes (keeping its size), the desktop gets its mouse back
   // A window was there: the settings file, if the player has none yet, for them to edit.

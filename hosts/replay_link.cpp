@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -165,10 +166,39 @@ std::optional<std::string> replay_link_text(std::string_view link, std::string* 
   return inflate_raw(*data, max_bytes, error);
 }
 
-std::optional<Demo> load_replay_link(std::string_view link, std::string* error) {
+namespace {
+
+// A link's demo text, kept for the stream that plays it.
+class LinkText final : public DemoInput {
+ public:
+  explicit LinkText(std::string text) : text_(std::move(text)) {}
+  long read(char* into, size_t size) override {
+    size_t count = std::min(size, text_.size() - at_);
+    std::copy_n(text_.data() + at_, count, into);
+    at_ += count;
+    return static_cast<long>(count);
+  }
+  bool can_rewind() override { return true; }
+  bool rewind() override {
+    at_ = 0;
+    return true;
+  }
+  std::string failure(const std::string& name) override { return "cannot read " + name; }
+
+ private:
+  std::string text_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DemoStream> open_replay_link(std::string_view link, std::string* error) {
   std::optional<std::string> text = replay_link_text(link, error);
-  if (!text.has_value()) return std::nullopt;
-  return parse_demo(*text, kReplayLinkName, error);
+  if (!text.has_value()) return nullptr;
+  auto demo = std::make_unique<DemoStream>(std::make_unique<LinkText>(std::move(*text)),
+                                           std::string(kReplayLinkName));
+  if (!demo->check(error)) return nullptr;
+  return demo;
 }
 
 std::optional<std::string> replay_fragment_of_file(const std::string& path, std::string* error) {

@@ -10,6 +10,7 @@
 // the other way round.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,9 @@ bool is_replay_link(std::string_view argument);
 std::optional<std::string> replay_link_text(std::string_view link, std::string* error,
                                             uint64_t max_bytes = kMaxDemoFileBytes);
 
-// The demo a link carries, read as a demo file is: its faults name "#replay:LINE".
-std::optional<Demo> load_replay_link(std::string_view link, std::string* error);
+// The demo a link carries, checked as a demo file is (its faults name
+// "#replay:LINE") and played from the text it keeps; null, with *error set, on a fault.
+std::unique_ptr<DemoStream> open_replay_link(std::string_view link, std::string* error);
 
 // --replay-link FILE: the demo file read and checked as --play reads it, then its
 // text (as it is, comments and all) as a fragment.

@@ -15,11 +15,12 @@ constexpr pc::PixelLayout kCanvasLayout{.red_shift = 0,
                                         .blue_loss = 0,
                                         .opaque = 0xFF000000u};
 
-// The canvas's image data lies over the pixels in the module's memory, which never
-// grows, so the view made at the first refresh stays good.
+// The canvas's image data lies over the pixels in the module's memory. When that memory
+// grows (a long recording, a demo handed over), the old buffer is let go and the view
+// is made again over the new one.
 EM_JS(void, put_canvas_pixels, (const uint32_t* pixels, int width, int height), {
   var screen = Module['brombelScreen'];
-  if (!screen) {
+  if (!screen || screen.image.data.buffer != HEAPU8.buffer) {
     var canvas = document.getElementById('screen');
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
     screen = Module['brombelScreen'] = {

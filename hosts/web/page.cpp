@@ -22,6 +22,9 @@ EM_JS(void, set_page_hints, (const char* mouse, const char* touch, const char* g
   };
 });
 
+EM_JS(void, set_page_warning, (const char* text),
+      { document.getElementById('warning').textContent = UTF8ToString(text); });
+
 EM_JS(void, set_page_mode, (int graphics),
       { document.body.setAttribute('data-mode', graphics ? 'graphics' : 'text'); });
 
@@ -57,6 +60,8 @@ void set_state(const char* state) { set_page_state(state); }
 void show_hints(const std::string& mouse, const std::string& touch, const std::string& gamepad) {
   set_page_hints(mouse.c_str(), touch.c_str(), gamepad.c_str());
 }
+
+void show_warning(const char* text) { set_page_warning(text); }
 
 void show_video_mode(uint8_t mode) { set_page_mode(mode == pc::kModeGraphics ? 1 : 0); }
 

@@ -27,6 +27,9 @@ void set_state(const char* state);
 // it while a gamepad is there.
 void show_hints(const std::string& mouse, const std::string& touch, const std::string& gamepad);
 
+// A line under the picture that stays while the game plays on: a limit reached.
+void show_warning(const char* text);
+
 // The BIOS switched modes: the canvas shows mode 13h, the text console mode 3.
 void show_video_mode(uint8_t mode);
 

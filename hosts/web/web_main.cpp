@@ -2,6 +2,7 @@
 // host to put it on, and runs the game until Esc (or until the page stops it); then,
 // as often as the player asks, again.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,14 +31,26 @@ int refuse(const std::string& message) {
   return kExitBadInput;
 }
 
-std::optional<host::Demo> load_page_demo(const std::string& path, std::string* error) {
+// The demo the page handed over, checked whole and then read a frame at a time from
+// the page's memory, where it stays for every game.
+std::unique_ptr<host::DemoStream> load_page_demo(const std::string& path, std::string* error) {
   const std::vector<uint8_t>* file = host::find_memory_file(path);
   if (file == nullptr) {
     *error = "cannot read '" + path + "': the page handed over no such file";
-    return std::nullopt;
+    return nullptr;
   }
   std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
-  return host::parse_demo(text, path, error);
+  auto demo = std::make_unique<host::DemoStream>(text, path);
+  if (!demo->check(error)) return nullptr;
+  return demo;
+}
+
+// The tape stops where a demo file would (demo_format.h): the player is told, and what
+// it holds still plays back.
+void say_recording_full() {
+  host::page::show_warning(
+      "The recording is full: 128 MiB, the longest demo there is. It keeps the frames up to "
+      "here; the game plays on.");
 }
 
 }  // namespace
@@ -48,15 +61,18 @@ namespace host {
 // the game ended by itself (Esc); a run cut short stops in the host. The recording, when the
 // options ask for one, goes to `tape` and stays there for the page to read until the next game
 // begins.
-void play_game(const host::Options& options, const host::Demo* playback, bool first,
+void play_game(const host::Options& options, host::DemoStream* playback, bool first,
                std::optional<host::DemoTape>& tape) {
   if (!first) pc::reset_machine();
+  if (!first && playback != nullptr) playback->restart();  // bytes in memory: it always can
   pc::Machine& machine = pc::machine();
   int64_t start_time_s = host::start_time_s(options.time_s, playback);
   machine.switch_on_time_s = start_time_s;
 
   tape.reset();
-  if (options.record_path.has_value()) tape.emplace(start_time_s);
+  if (options.record_path.has_value()) {
+    tape.emplace(start_time_s, host::kMaxDemoFileBytes, say_recording_full);
+  }
   host::publish_recording(tape.has_value() ? &*tape : nullptr);
 
   host::Session session(options.frames, playback, tape.has_value() ? &*tape : nullptr);
@@ -77,12 +93,12 @@ int main(int argc, char** argv) {
   const host::Options& options = *parsed.options;
   std::string error;
 
-  std::optional<host::Demo> demo;
+  std::unique_ptr<host::DemoStream> demo;
   if (options.play_path.has_value()) {
     demo = load_page_demo(*options.play_path, &error);
-    if (!demo.has_value()) return refuse(error);
+    if (demo == nullptr) return refuse(error);
   }
-  const host::Demo* playback = demo.has_value() ? &*demo : nullptr;
+  host::DemoStream* playback = demo.get();
 
   // "Play again" starts the same program over on a fresh machine, in the same page.
   std::optional<host::DemoTape> tape;

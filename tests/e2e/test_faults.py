@@ -314,6 +314,39 @@ class FaultsTest(unittest.TestCase):
         run = run_headless(["--play", "fine.demo"], self.cwd)
         self.assertEqual(run.returncode, 0, run.stderr)
 
+    def test_a_demo_rewritten_while_it_plays_stops_the_run_where_it_breaks(self):
+        # Checked whole before the run, the demo is read again as it plays: cut short
+        # under the run, it stops where the file now ends, and says so.
+        frames = 200_000
+        header = "brombel-demo 1\ntime 5\n"
+        with open(self.path("long.demo"), "w") as f:
+            f.write(header + "0 1 1 0\n" * frames)
+        game = subprocess.Popen([BINARY, "--headless", "--play", "long.demo", "--record",
+                                 "r.demo"], cwd=self.cwd, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        try:
+            # The recording opens once the demo has been checked.
+            wait_for(lambda: os.path.exists(self.path("r.demo")) and
+                     os.path.getsize(self.path("r.demo")) > 0, "the run to begin")
+            with open(self.path("long.demo"), "r+") as f:
+                f.truncate(len(header))
+            _, stderr = game.communicate(timeout=TIMEOUT_S * 3)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.communicate()
+        self.assertEqual(game.returncode, 1, stderr)
+        # Cut short in the middle of a line or after one, whichever the reader came to.
+        said = re.fullmatch(r"brombel: long\.demo:(\d+): (.*) \(the file changed while it "
+                            r"played\)\n", stderr)
+        self.assertIsNotNone(said, stderr)
+        played = int(said.group(1)) - 3  # the header's two lines, and the line not played
+        self.assertLess(played, frames)
+        if said.group(2).startswith("the demo ends"):
+            self.assertEqual(said.group(2), "the demo ends after %d of its %d frames" %
+                             (played, frames))
+        self.assertEqual(len(Demo.read(self.path("r.demo")).frames), played)
+
     def test_input_that_is_no_demo_is_refused_where_it_goes_wrong_without_reading_on(self):
         header = b"brombel-demo 1\ntime 0\n"
         huge = self.path("huge.demo")

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/machine.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_host.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -218,16 +220,29 @@ class CountingHeadlessHost : public host::HeadlessHost {
   CountingWindow& window_;
 };
 
+// The demo is read from its file as it plays, a frame at a time.
 TEST(NoAllocation, TheHeadlessHostPlayingAndRecordingAllocatesNothingFromFrameToFrame) {
   host::Demo demo;
   demo.time_s = 1734856800;
   for (uint64_t i = 0; i < kFrames + 10; ++i) demo.frames.push_back(busy_frame(i));
   test::TempDir dir;
-  const std::string path = dir.file("again.demo");
+  std::string text = host::demo_header(demo.time_s);
+  char line[host::kMaxDemoLineBytes];
+  // A comment after each frame makes the file many times the reader's window, so that
+  // the run reads it again and again.
+  const std::string comment = "#" + std::string(99, 'c') + "\n";
+  for (const pc::FrameReadings& frame : demo.frames) {
+    text.append(line, host::format_demo_line(frame, line)).append(comment);
+  }
+  const std::string played_path = dir.file("played.demo");
+  test::write_file(played_path, text);
   std::string error;
+  std::unique_ptr<host::DemoStream> played = host::open_demo(played_path, &error);
+  ASSERT_NE(played, nullptr) << error;
+  const std::string path = dir.file("again.demo");
   host::DemoRecorder recorder;
   ASSERT_TRUE(recorder.open(path, demo.time_s, &error)) << error;
-  host::Session session(std::nullopt, &demo, &recorder);
+  host::Session session(std::nullopt, played.get(), &recorder);
   CountingWindow window;
   CountingHeadlessHost headless(session, window);
 
@@ -241,7 +256,7 @@ TEST(NoAllocation, TheHeadlessHostPlayingAndRecordingAllocatesNothingFromFrameTo
   EXPECT_EQ(window.frees(), 0u) << window.what();
 
   // The recorder wrote every frame, the counted ones among them, as it was played.
-  std::optional<host::Demo> recorded = host::load_demo(path, &error);
+  std::optional<host::Demo> recorded = host::parse_demo(test::read_file(path), path, &error);
   ASSERT_TRUE(recorded.has_value()) << error;
   EXPECT_EQ(recorded->time_s, demo.time_s);
   ASSERT_EQ(recorded->frames.size(), demo.frames.size());

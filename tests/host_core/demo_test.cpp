@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +40,12 @@ std::string describe(const std::vector<pc::FrameReadings>& frames) {
   std::string out;
   for (const pc::FrameReadings& f : frames) out.append("[").append(describe(f)).append("]");
   return out;
+}
+
+std::vector<pc::FrameReadings> all_frames(DemoStream& demo) {
+  std::vector<pc::FrameReadings> frames;
+  while (std::optional<pc::FrameReadings> frame = demo.next_frame()) frames.push_back(*frame);
+  return frames;
 }
 
 struct GoodDemo {
@@ -247,7 +254,7 @@ TEST(ReadDemoTest, RefusesABadLineBeforeTheInputEnds) {
   const std::string text = "brombel-demo 1\ntime 0\n0 0 0 0\n1 2 3\n0 0 0 0\n";
   ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   std::string error;
-  EXPECT_FALSE(read_demo(ends[0], "pipe", &error).has_value());
+  EXPECT_FALSE(DemoStream(ends[0], "pipe").check(&error));
   EXPECT_EQ(error, "pipe:4: expected 4 numbers, found 3");
   close(ends[0]);
   close(ends[1]);
@@ -267,12 +274,12 @@ TEST(ReadDemoTest, StopsReadingAnEndlessInputAtTheFileLimit) {
   });
   constexpr DemoLimits kLimits = {4096, 1 << 20};
   std::string error;
-  std::optional<Demo> demo = read_demo(ends[0], "endless", &error, kLimits);
+  const bool checked = DemoStream(ends[0], "endless", kLimits).check(&error);
   shutdown(ends[0], SHUT_RDWR);  // the writer's next send fails: it stops
   writer.join();
   close(ends[0]);
   close(ends[1]);
-  EXPECT_FALSE(demo.has_value());
+  EXPECT_FALSE(checked);
   // 22 bytes of header, then 8 a line: byte 1 MiB + 1 is in line 131072.
   EXPECT_EQ(error, "endless:131072: the file goes on past 1048576 bytes, longer than any demo");
 }
@@ -419,14 +426,14 @@ TEST(LoadDemoTest, ReadsAFileAndNamesItInErrors) {
   std::string good = dir.file("good.demo");
   write_file(good, "brombel-demo 1\ntime 9\n1 2 3 4\n");
   std::string error;
-  std::optional<Demo> demo = load_demo(good, &error);
-  ASSERT_TRUE(demo.has_value()) << error;
-  EXPECT_EQ(demo->time_s, 9);
-  EXPECT_EQ(describe(demo->frames), "[1 2 3 4]");
+  std::unique_ptr<DemoStream> demo = open_demo(good, &error);
+  ASSERT_NE(demo, nullptr) << error;
+  EXPECT_EQ(demo->time_s(), 9);
+  EXPECT_EQ(describe(all_frames(*demo)), "[1 2 3 4]");
 
   std::string bad = dir.file("bad.demo");
   write_file(bad, "brombel-demo 1\ntime 9\n1 2 3\n");
-  EXPECT_FALSE(load_demo(bad, &error).has_value());
+  EXPECT_EQ(open_demo(bad, &error), nullptr);
   EXPECT_EQ(error, bad + ":3: expected 4 numbers, found 3");
 }
 
@@ -443,10 +450,146 @@ TEST(LoadDemoTest, RefusesWhatCannotBeReadWithTheSystemsReason) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(load_demo(c.path, &error).has_value()) << c.path;
+    EXPECT_EQ(open_demo(c.path, &error), nullptr) << c.path;
     EXPECT_NE(error.find("'" + c.path + "'"), std::string::npos) << error;
     EXPECT_NE(error.find(std::strerror(c.error_number)), std::string::npos) << error;
   }
+}
+
+// Long enough that a file is read in many windows, with comments and CRLF among the
+// frames; the same frames come out whichever way the bytes come in.
+std::string long_demo_text(size_t frames, std::vector<pc::FrameReadings>* expected) {
+  std::string text = "brombel-demo 1\r\n# made for the test\ntime 77\n";
+  for (size_t i = 0; i < frames; ++i) {
+    pc::FrameReadings frame{static_cast<uint8_t>(i % 200), static_cast<int16_t>(i % 601 - 300),
+                            static_cast<int16_t>(-static_cast<int>(i % 37)),
+                            static_cast<uint16_t>(i % 3)};
+    expected->push_back(frame);
+    text += describe(frame) + (i % 5 == 0 ? "\r\n" : "\n");
+    if (i % 1000 == 0) text += "# frame " + std::to_string(i) + "\n";
+  }
+  return text;
+}
+
+TEST(DemoStreamTest, PlaysEveryFrameOnceAfterTheCheckFromMemoryAFileOrAPipe) {
+  std::vector<pc::FrameReadings> expected;
+  const std::string text = long_demo_text(30000, &expected);
+  ASSERT_GT(text.size(), 4u << 16) << "shorter than a few of the reader's windows";
+  TempDir dir;
+  const std::string path = dir.file("long.demo");
+  write_file(path, text);
+  enum class Source { kMemory, kFile, kPipe };
+  for (Source source : {Source::kMemory, Source::kFile, Source::kPipe}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    std::unique_ptr<DemoStream> demo;
+    std::string error;
+    std::thread writer;
+    int ends[2] = {-1, -1};
+    if (source == Source::kMemory) {
+      demo = std::make_unique<DemoStream>(text, "long.demo");
+      ASSERT_TRUE(demo->check(&error)) << error;
+    } else if (source == Source::kFile) {
+      demo = open_demo(path, &error);
+      ASSERT_NE(demo, nullptr) << error;
+    } else {
+      // Read once only: kept as it is checked.
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      writer = std::thread([&] {
+        (void)write(ends[1], text.data(), text.size());
+        close(ends[1]);
+      });
+      demo = std::make_unique<DemoStream>(ends[0], "pipe");
+      bool checked = demo->check(&error);
+      writer.join();
+      ASSERT_TRUE(checked) << error;
+    }
+    EXPECT_EQ(demo->time_s(), 77);
+    EXPECT_EQ(demo->frame_count(), expected.size());
+    EXPECT_EQ(describe(all_frames(*demo)), describe(expected));
+    EXPECT_EQ(demo->next_frame(), std::nullopt);
+    EXPECT_EQ(demo->error(), "");
+    // "Play again": the same frames from the first.
+    ASSERT_TRUE(demo->restart());
+    EXPECT_EQ(describe(all_frames(*demo)), describe(expected));
+    if (ends[0] >= 0) close(ends[0]);
+  }
+}
+
+// A demo checked whole is read again as it plays: should its file change in between,
+// the run stops at the first line it cannot play and says where, and a file grown
+// longer plays only the frames that were checked.
+TEST(DemoStreamTest, AFileChangedWhileItPlaysStopsWhereItBreaks) {
+  TempDir dir;
+  const std::string path = dir.file("changing.demo");
+  const std::string header = "brombel-demo 1\ntime 0\n";
+  struct Case {
+    const char* what;
+    std::string now;
+    const char* frames;  // what plays
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a bad line", header + "1 1 1 1\n2 2 2\n3 3 3 3\n", "[1 1 1 1]",
+       path + ":4: expected 4 numbers, found 3 (the file changed while it played)"},
+      {"cut short", header + "1 1 1 1\n", "[1 1 1 1]",
+       path + ":4: the demo ends after 1 of its 3 frames (the file changed while it played)"},
+      {"grown", header + "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n", "[1 1 1 1][2 2 2 2][3 3 3 3]", ""},
+  };
+  for (const Case& c : cases) {
+    write_file(path, header + "1 1 1 1\n2 2 2 2\n3 3 3 3\n");
+    std::string error;
+    std::unique_ptr<DemoStream> demo = open_demo(path, &error);
+    ASSERT_NE(demo, nullptr) << error;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.now;  // the same file, rewritten
+    EXPECT_EQ(describe(all_frames(*demo)), c.frames) << c.what;
+    EXPECT_EQ(demo->error(), c.error) << c.what;
+  }
+}
+
+// The page's recording (DemoTape) over a long run: what it holds is the run's text and
+// no more than twice that room, and it plays back whole.
+TEST(DemoTapeTest, HoursOfPlayTakeTheRoomOfTheirTextAndPlayBack) {
+  constexpr uint64_t kFramesPerSecond = 70;  // the game's pace, one frame a retrace
+  constexpr uint64_t kFrames = 3 * 3600 * kFramesPerSecond;
+  DemoTape tape(1734856800);
+  uint64_t bytes = std::string("brombel-demo 1\ntime 1734856800\n").size();
+  pc::FrameReadings last{};
+  for (uint64_t i = 0; i < kFrames; ++i) {
+    last = pc::FrameReadings{static_cast<uint8_t>(i % 500 == 3 ? 'd' : 0),
+                             static_cast<int16_t>(i % 41 - 20), static_cast<int16_t>(i % 9 - 4),
+                             static_cast<uint16_t>(i % 7 < 2)};
+    tape.write(last);
+    bytes += describe(last).size() + 1;
+  }
+  EXPECT_FALSE(tape.full());
+  EXPECT_EQ(tape.text().size(), bytes);
+  EXPECT_LE(tape.text().capacity(), 2 * bytes);
+  DemoStream played(tape.text(), "tape");
+  std::string error;
+  ASSERT_TRUE(played.check(&error)) << error;
+  EXPECT_EQ(played.frame_count(), kFrames);
+  EXPECT_EQ(played.time_s(), 1734856800);
+}
+
+// At its limit (on the page the longest demo a reader takes, days of play; here 4 MiB),
+// the tape stops as a file does, says so once, and what it holds plays back; its room
+// is then that limit and no more, though the last step is short of a doubling.
+TEST(DemoTapeTest, StopsAtItsLimitAsAFileDoesAndSaysSoOnce) {
+  constexpr uint64_t kLimit = (uint64_t{4} << 20) - 1000;
+  static int told = 0;
+  told = 0;
+  DemoTape tape(0, kLimit, [] { ++told; });
+  uint64_t frames = 0;
+  for (; !tape.full(); ++frames) tape.write({255, -32768, -32768, 65535});
+  for (int i = 0; i < 10; ++i) tape.write({0, 1, -1, 0});
+  EXPECT_EQ(told, 1);
+  EXPECT_LE(tape.text().size(), kLimit);
+  EXPECT_GT(tape.text().size() + 24, kLimit) << "stopped before it was full";
+  EXPECT_LE(tape.text().capacity(), kLimit + 64);
+  std::string error;
+  DemoStream played(tape.text(), "tape", DemoLimits{4096, kLimit});
+  ASSERT_TRUE(played.check(&error)) << error;
+  EXPECT_EQ(played.frame_count(), frames - 1);  // the frame that found it full is not on it
 }
 
 }  // namespace

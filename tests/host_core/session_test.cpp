@@ -86,11 +86,27 @@ Demo played_demo(size_t frames) {
   return demo;
 }
 
+// The demo's file as a recorder writes it.
+std::string demo_text(const Demo& demo) {
+  std::string text = demo_header(demo.time_s);
+  char line[kMaxDemoLineBytes];
+  for (const pc::FrameReadings& frame : demo.frames)
+    text.append(line, format_demo_line(frame, line));
+  return text;
+}
+
 std::vector<pc::FrameReadings> run_recording(std::optional<uint64_t> frame_limit,
                                              const Demo* playback,
                                              std::optional<pc::EndReason>* end) {
   FrameList recording;
-  Session session(frame_limit, playback, &recording);
+  const std::string text = playback != nullptr ? demo_text(*playback) : std::string();
+  std::optional<DemoStream> stream;
+  if (playback != nullptr) {
+    stream.emplace(text, "played.demo");
+    std::string error;
+    EXPECT_TRUE(stream->check(&error)) << error;
+  }
+  Session session(frame_limit, stream.has_value() ? &*stream : nullptr, &recording);
   DeskHost desk(session);
   pc::reset_machine();
   *end = run_game(desk, session);

@@ -79,10 +79,13 @@ TEST(ReplayLink, ALinkFromElsewhereIsReadFromItsFragmentOrItsWholeAddress) {
     EXPECT_TRUE(is_replay_link(link)) << link.substr(0, 60);
   }
   std::string error;
-  std::optional<Demo> demo = load_replay_link(fragment, &error);
-  ASSERT_TRUE(demo.has_value()) << error;
-  EXPECT_EQ(demo->time_s, 1734856800);
-  EXPECT_EQ(demo->frames.size(), 500u);
+  std::unique_ptr<DemoStream> demo = open_replay_link(fragment, &error);
+  ASSERT_NE(demo, nullptr) << error;
+  EXPECT_EQ(demo->time_s(), 1734856800);
+  EXPECT_EQ(demo->frame_count(), 500u);
+  uint64_t played = 0;
+  while (demo->next_frame().has_value()) ++played;
+  EXPECT_EQ(played, 500u);
 }
 
 TEST(ReplayLink, OnlyAFragmentOrAnAddressIsALinkAnythingElseIsAFileName) {
@@ -140,7 +143,7 @@ TEST(ReplayLink, ALinkThatInflatesPastTheDemoLimitIsRefusedWithoutTakingIt) {
 
 TEST(ReplayLink, AFragmentThatIsNoDemoNamesItsLineAsADemoFileDoes) {
   std::string error;
-  EXPECT_FALSE(load_replay_link(replay_fragment("brombel-demo 1\ntime 0\n1 2 3\n"), &error));
+  EXPECT_EQ(open_replay_link(replay_fragment("brombel-demo 1\ntime 0\n1 2 3\n"), &error), nullptr);
   EXPECT_EQ(error, "#replay:3: expected 4 numbers, found 3");
 }
 

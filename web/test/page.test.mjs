@@ -57,13 +57,15 @@ function demo_text(time_s, frame_list) {
 
 // Plays a demo on the page up to `frame_count` frames (all of it when null) and checks
 // the frame buffer against the headless host's dump of the same run, and the canvas
-// against that frame buffer through the palette.
-async function check_same_as_headless(name, text, frame_count, demo_frames) {
+// against that frame buffer through the palette. `during(page)`, when given, acts on the
+// page while the demo plays.
+async function check_same_as_headless(name, text, frame_count, demo_frames, during = null) {
   await writeFile(join(fixtures, `${name}.demo`), text);
   const expected_frames = frame_count ?? demo_frames;
   const query = `?demo=${name}.demo${frame_count === null ? '' : `&frames=${frame_count}`}`;
   const { page, errors } = await open_page(query);
   try {
+    if (during) await during(page);
     await wait_for_state(page, 'stopped', 60000);
     assert.equal(await frames(page), expected_frames, 'the run stops at the frame asked for');
     const in_browser = await frame_buffer(page);
@@ -217,6 +219,52 @@ describe('a demo played on the page', () => {
 
   test('played to its end, matches the headless host', async () => {
     await check_same_as_headless('synthetic', kText, null, kFrames.length);
+  });
+
+  // Half the page's first memory and more, in over 250,000 frames: checked whole, then
+  // played a frame at a time. Midway the memory grows, as a long recording makes it, and
+  // the canvas goes on showing the frame buffer.
+  test('of 2 MB plays as the headless host plays it, the memory growing as it goes', async () => {
+    const block = kText.slice(kText.indexOf('\n', kText.indexOf('\n') + 1) + 1);
+    const big = kText.slice(0, kText.length - block.length) + block.repeat(800);
+    assert.ok(big.length > 2e6);
+    const grow = async (page) => {
+      await wait_for_frames(page, 100);
+      const bytes = () => page.evaluate(() => Module.HEAPU8.length);
+      const before = await bytes();
+      assert.notEqual(await page.evaluate(() => Module._malloc(32 << 20)), 0);
+      assert.ok((await bytes()) > before, 'the memory grew');
+    };
+    await check_same_as_headless('big', big, 300, kFrames.length * 800, grow);
+  });
+
+  // The longest demo there is (kMaxDemoFileBytes, 128 MiB: days of play) plays on the
+  // page; one byte more is refused in a line that says so.
+  test('as long as the longest there is plays, and one byte longer is refused', async () => {
+    const kLongest = 128 << 20;
+    const header = kText.slice(0, kText.indexOf('\n', kText.indexOf('\n') + 1) + 1);
+    const block = kText.slice(header.length);
+    const repeats = Math.floor((kLongest - header.length - 4097) / block.length);
+    let rest = kLongest - header.length - repeats * block.length;
+    const comments = [];
+    for (; rest > 0; rest -= comments.at(-1).length) {
+      comments.push('#'.padEnd((rest > 4001 ? 4000 : rest) - 1, 'c') + '\n');
+    }
+    const longest = header + block.repeat(repeats) + comments.join('');
+    assert.equal(longest.length, kLongest);
+    await check_same_as_headless('longest', longest, 100, null);
+
+    await writeFile(join(fixtures, 'longer.demo'), longest + '#');
+    const { page } = await open_page('?demo=longer.demo');
+    try {
+      await wait_for_state(page, 'refused', 60000);
+      const line = longest.split('\n').length;
+      assert.match(await page.textContent('#message'), new RegExp(
+          `could not start.*longer\\.demo:${line}: the file goes on past ${kLongest} bytes`));
+      assert.equal(await frames(page), 0, 'nothing ran');
+    } finally {
+      await page.close();
+    }
   });
 
   test('ended by its Esc, the canvas keeps the Esc frame, as the headless dump does',

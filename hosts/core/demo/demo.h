@@ -10,9 +10,14 @@
 // line ends in "\n", or "\r\n"; the last one may lack it. Numbers are written without
 // '+' and separated by exactly one space; anything else (tabs, blank lines, spaces at
 // either end) is refused.
+//
+// A demo is played as it is read, a frame at a time, so that a run takes the same
+// memory whatever the demo's length: a day of play is a hundred megabytes of text, and
+// the page has little room.
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +28,6 @@
 
 namespace host {
 
-struct Demo {
-  int64_t time_s = 0;
-  std::vector<pc::FrameReadings> frames;
-};
-
 // How much a reader takes before it calls the input no demo: the whole file
 // (kMaxDemoFileBytes) and any one line. A comment a person writes fits in a line many
 // times over; a frame's line is at most 25 bytes.
@@ -36,18 +36,100 @@ struct DemoLimits {
   uint64_t file_bytes = kMaxDemoFileBytes;
 };
 
-// Parses a whole demo. On a fault, returns nothing and sets *error to
-// "NAME:LINE: what is wrong".
+// Where a stream's bytes come from when they are not all in memory: a file
+// (demo_file.cpp, for the programs that have files).
+class DemoInput {
+ public:
+  virtual ~DemoInput() = default;
+  // Up to `size` bytes into `into`: how many, 0 at the end, -1 on a fault.
+  virtual long read(char* into, size_t size) = 0;
+  // Whether the input can be read again from where it began (a file, not a pipe).
+  virtual bool can_rewind() = 0;
+  // Back to where it began; false when it cannot be.
+  virtual bool rewind() = 0;
+  // Why the last read or rewind failed: "cannot read 'NAME': REASON".
+  virtual std::string failure(const std::string& name) = 0;
+};
+
+// A demo read a frame at a time, from a file or from bytes in memory. Every fault is
+// "NAME:LINE: what is wrong", one line.
+//
+// check() reads the whole demo once and comes back to its first frame, so that a bad
+// line anywhere is refused before the run begins, in the memory of one line: input
+// that is no demo (a device, an endless pipe, a huge file) is refused at its first bad
+// line or at a limit, without reading on. Input that cannot be read twice (a pipe, a
+// FIFO, a terminal) is kept in memory as it is checked, within the same limits; a demo
+// that does not fit in the memory the program may have (ulimit -v) is refused at the
+// line that asked for more.
+class DemoStream {
+ public:
+  // Over `bytes`, which outlive the stream: a demo the page was handed, say.
+  DemoStream(std::string_view bytes, std::string name, DemoLimits limits = {});
+  // Over an input, read a window at a time.
+  DemoStream(std::unique_ptr<DemoInput> input, std::string name, DemoLimits limits = {});
+  // Over an open file, from where it stands now; `fd` is left open and outlives the
+  // stream (demo_file.cpp).
+  DemoStream(int fd, std::string name, DemoLimits limits = {});
+  DemoStream(const DemoStream&) = delete;
+  DemoStream& operator=(const DemoStream&) = delete;
+  ~DemoStream();
+
+  // False, with the fault in *error, when the input is no demo. Called once, first.
+  bool check(std::string* error);
+  // The demo's `time` line.
+  int64_t time_s() const { return time_s_; }
+  // Frames in the demo, as check() counted them.
+  uint64_t frame_count() const { return frame_count_; }
+
+  // The next frame, or nothing at the demo's end. A file that changed after check()
+  // may break off early: error() then says where, and the frames before it stand.
+  std::optional<pc::FrameReadings> next_frame();
+  const std::string& error() const { return error_; }
+  // Back to the first frame, to play the demo again; false, with error() saying why,
+  // when a file cannot be read from its start again.
+  bool restart();
+
+ private:
+  enum class Read { kLine, kEnd, kFault };
+  Read next_line(std::string_view* line);
+  bool refill();
+  bool fail(const std::string& what);
+  bool fail_in_next_line(const std::string& what);
+  std::optional<pc::FrameReadings> read_frame();
+
+  std::string name_;
+  DemoLimits limits_;
+  std::unique_ptr<DemoInput> input_;  // none once the bytes are all in memory
+  std::string_view memory_;           // the bytes read from, whole, when they are in memory
+  std::unique_ptr<char[]> buffer_;    // the input's bytes, a window at a time
+  size_t buffer_bytes_ = 0;
+  std::string kept_;  // input that cannot be read twice, as checked
+  bool keeping_ = false;
+  const char* begin_ = nullptr;  // the unread part of what was read
+  const char* end_ = nullptr;
+  uint64_t taken_ = 0;  // bytes of input read so far
+  bool at_input_end_ = false;
+  bool input_failed_ = false;  // a read failed: error() is the input's own
+  bool past_limit_ = false;    // the input goes on past limits_.file_bytes
+  int64_t line_number_ = 0;
+  enum class Expect { kHeader, kTime, kFrames } expect_ = Expect::kHeader;
+  int64_t time_s_ = 0;
+  bool checked_ = false;
+  uint64_t frame_count_ = 0;
+  uint64_t frames_read_ = 0;
+  std::string error_;
+};
+
+// Opens the demo at `path` and checks it; nothing, with *error, when it cannot be read
+// or is no demo (demo_file.cpp).
+std::unique_ptr<DemoStream> open_demo(const std::string& path, std::string* error);
+
+// A whole demo held in memory: for what looks at a demo's frames all at once (a test).
+struct Demo {
+  int64_t time_s = 0;
+  std::vector<pc::FrameReadings> frames;
+};
 std::optional<Demo> parse_demo(std::string_view text, std::string_view name, std::string* error,
                                DemoLimits limits = {});
-
-// Reads a demo from `fd` as it comes, each line checked as it arrives: input that is
-// no demo (a device, an endless pipe, a huge file) is refused at its first bad line or
-// at a limit, without reading on. A demo whose frames do not fit in the memory the
-// program may have (ulimit -v) is refused the same way, at the line that asked for
-// more. `fd` is left open.
-std::optional<Demo> read_demo(int fd, std::string_view name, std::string* error,
-                              DemoLimits limits = {});
-std::optional<Demo> load_demo(const std::string& path, std::string* error);
 
 }  // namespace host

@@ -35,20 +35,26 @@ class DemoSink {
   virtual void close() = 0;
 };
 
-// A recording kept in memory, for a host with no files (the page). Like a recording
-// to a file, it stops at `max_bytes` (the demo limit), so that it still plays back.
+// A recording kept in memory, for a host with no files (the page). It stops at
+// `max_bytes` as a recording to a file does, so that it still plays back, and tells
+// `on_full` (when there is one) once, as it stops. Its text grows in steps that keep
+// its room within twice what it holds.
 class DemoTape final : public DemoSink {
  public:
-  explicit DemoTape(int64_t time_s, uint64_t max_bytes = kMaxDemoFileBytes)
-      : text_(demo_header(time_s)), max_bytes_(max_bytes) {}
+  explicit DemoTape(int64_t time_s, uint64_t max_bytes = kMaxDemoFileBytes,
+                    void (*on_full)() = nullptr)
+      : text_(demo_header(time_s)), max_bytes_(max_bytes), on_full_(on_full) {}
   void write(const pc::FrameReadings& frame) override;
   void close() override {}
   const std::string& text() const { return text_; }
+  // The tape reached max_bytes: the frames since are not on it.
+  bool full() const { return full_; }
 
  private:
   std::string text_;
   uint64_t max_bytes_;
-  bool full_ = false;  // a line did not fit: the tape ends at the last whole one
+  void (*on_full_)();
+  bool full_ = false;
 };
 
 }  // namespace host

@@ -6,7 +6,7 @@
 
 namespace host {
 
-Session::Session(std::optional<uint64_t> frame_limit, const Demo* playback, DemoSink* recording)
+Session::Session(std::optional<uint64_t> frame_limit, DemoStream* playback, DemoSink* recording)
     : frame_limit_(frame_limit), playback_(playback), recording_(recording) {}
 
 void Session::finish(std::optional<pc::EndReason> end) {
@@ -37,9 +37,11 @@ FrameDecision Session::begin_frame(pc::Machine& machine, std::optional<pc::EndRe
     return FrameDecision{pc::EndReason::kFrameLimit, false};
   }
   if (playback_ == nullptr) return FrameDecision{std::nullopt, true};
-  if (frame >= playback_->frames.size()) return FrameDecision{pc::EndReason::kDemoOver, false};
+  // One key test a frame: the demo's next line is this frame's.
+  std::optional<pc::FrameReadings> next = playback_->next_frame();
+  if (!next.has_value()) return FrameDecision{pc::EndReason::kDemoOver, false};
 
-  const pc::FrameReadings& input = playback_->frames[frame];
+  const pc::FrameReadings& input = *next;
   machine.keyboard.clear();
   if (input.key != 0) machine.keyboard.push(pc::KeyStroke{input.key, 0});
   machine.mouse.set_motion(input.dx, input.dy);
@@ -47,9 +49,9 @@ FrameDecision Session::begin_frame(pc::Machine& machine, std::optional<pc::EndRe
   return FrameDecision{std::nullopt, false};
 }
 
-int64_t start_time_s(std::optional<int64_t> time_option, const Demo* playback) {
+int64_t start_time_s(std::optional<int64_t> time_option, const DemoStream* playback) {
   if (time_option.has_value()) return *time_option;
-  if (playback != nullptr) return playback->time_s;
+  if (playback != nullptr) return playback->time_s();
   return static_cast<int64_t>(std::time(nullptr));
 }
 

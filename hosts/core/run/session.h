@@ -23,8 +23,9 @@ struct FrameDecision {
 
 class Session {
  public:
-  // `playback` and `recording` may be null; both outlive the session.
-  Session(std::optional<uint64_t> frame_limit, const Demo* playback, DemoSink* recording);
+  // `playback` and `recording` may be null; both outlive the session. The demo is read
+  // a frame at a time as the run plays it, from its first frame.
+  Session(std::optional<uint64_t> frame_limit, DemoStream* playback, DemoSink* recording);
 
   // Called from a host's key_test, before any live input is fed; `requested` is an
   // end the host itself saw since the last frame (the window closed, Ctrl+Break).
@@ -56,7 +57,7 @@ class Session {
 
  private:
   std::optional<uint64_t> frame_limit_;
-  const Demo* playback_;
+  DemoStream* playback_;
   DemoSink* recording_;
   uint64_t frames_recorded_ = 0;
   std::vector<RefreshSink*> sinks_;
@@ -64,6 +65,6 @@ class Session {
 
 // The calendar time the clock reads at switch-on: --time when given, else the demo's
 // own, else now.
-int64_t start_time_s(std::optional<int64_t> time_option, const Demo* playback);
+int64_t start_time_s(std::optional<int64_t> time_option, const DemoStream* playback);
 
 }  // namespace host
