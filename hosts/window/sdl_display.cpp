@@ -112,8 +112,7 @@ bool shows_a_window(const char* driver_name) {
 }
 
 SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> kept,
-                            WindowSize* opened_size, std::string* software_gl,
-                            std::string* error) {
+                            WindowSize* opened_size, std::string* software_gl, std::string* error) {
   set_hints();
   SDL_ClearError();  // what SDL says below is about these calls, not an earlier one's
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

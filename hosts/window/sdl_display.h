@@ -19,8 +19,7 @@ namespace host {
 // would draw in software, when that is known before any GL is loaded (and the window
 // is then made without GL).
 SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> kept,
-                            WindowSize* opened_size, std::string* software_gl,
-                            std::string* error);
+                            WindowSize* opened_size, std::string* software_gl, std::string* error);
 
 // Closes the window and shuts SDL down.
 void close_sdl_window(SDL_Window* window);
