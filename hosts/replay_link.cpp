@@ -53,7 +53,7 @@ std::optional<std::string> from_base64url(std::string_view text, std::string* er
     int value = digit_value(text[i]);
     if (value < 0) {
       *error = "the replay link's data is not base64url: " + quote(text.substr(i, 1)) +
-               " at its character " + std::to_string(i + 1);
+               " at position " + std::to_string(i + 1);
       return std::nullopt;
     }
     bits = (bits << 6) | static_cast<uint32_t>(value);
@@ -65,7 +65,7 @@ std::optional<std::string> from_base64url(std::string_view text, std::string* er
   }
   // Each byte takes two digits at least: a digit left alone is a link cut short.
   if (text.size() % 4 == 1) {
-    *error = "the replay link is cut short: its data ends in a lone base64url character";
+    *error = "the replay link is cut short: its data ends in a lone base64url digit";
     return std::nullopt;
   }
   return bytes;

@@ -186,7 +186,7 @@ TEST(HeadlessRun, BadInputIsRefusedBeforeAnythingRuns) {
       {{"--headless", "--frames", "1", "--record", "no/such/dir/r.demo"}, "no/such/dir/r.demo"},
       {{"--headless", "--frames", "1", "--screenshot", "."}, "'.'"},
       // A replay link that is none, in a line, named as the demo reader names a file.
-      {{"--headless", "--play", "#replay=AAAA*"}, "not base64url: '*' at its character 5"},
+      {{"--headless", "--play", "#replay=AAAA*"}, "not base64url: '*' at position 5"},
       {{"--headless", "--play", "#replay=B3p6eno"}, "not raw deflate data"},
       {{"--headless", "--play", "https://www.example.org/brombel/"}, "holds no replay"},
       // "brombel-demo 1\ntime 0\n1 2 3\n", deflated.

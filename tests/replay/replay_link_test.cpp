@@ -105,10 +105,10 @@ TEST(ReplayLink, ABadLinkIsRefusedInOneLineSayingWhatIsWrong) {
     std::string says;
   } cases[] = {
       {"#replay=" + data.substr(0, 10) + "*" + data.substr(10),
-       "not base64url: '*' at its character 11"},
+       "not base64url: '*' at position 11"},
       {"#replay=" + data + "=", "not base64url: '='"},
       {"#replay=" + data.substr(0, 20) + "%2B", "not base64url: '%'"},
-      {"#replay=" + data.substr(0, 21), "a lone base64url character"},
+      {"#replay=" + data.substr(0, 21), "a lone base64url digit"},
       {"#replay=", "cut short: its deflate data stops"},
       {"#replay=" + data.substr(0, data.size() / 2 / 4 * 4), "cut short: its deflate data stops"},
       // Block type 3 does not exist in DEFLATE.
