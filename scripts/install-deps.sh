@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages a task needs, if any are missing.
 #   scripts/install-deps.sh make     make itself, for ./dev on a bare system
-#   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, giflib, zlib, GoogleTest
+#   scripts/install-deps.sh build    compiler, CMake, SDL2, libpng, zlib, GoogleTest and giflib
+#                                    (which only the GIF test reads its files back with)
 #   scripts/install-deps.sh test     the above, plus Xvfb, openbox, xdotool, ImageMagick and
 #                                    Python 3 for the tests that run the program in a window,
-#                                    and the validators of the desktop files and icons
+#                                    and the validators of the desktop files, icons and GIFs
 #   scripts/install-deps.sh web      emscripten, Node.js and terser for the web page (make web)
 #   scripts/install-deps.sh web-test the above, the native build, Chromium, Firefox ESR, npm,
-#                                    Xvfb, xdotool, pngcheck and tidy for the page's browser
+#                                    Xvfb, xdotool, pngcheck, gifsicle and tidy for the page's browser
 #                                    tests (make web-test)
 #   scripts/install-deps.sh fuzz     clang with libFuzzer, and what the build needs (make fuzz)
 #   scripts/install-deps.sh bench    the build, Google Benchmark, valgrind, Python 3 and Xvfb
@@ -21,12 +22,12 @@ set -eu
 make_packages="make"
 build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev"
 test_packages="$build_packages xvfb xauth xdotool x11-utils x11-apps imagemagick openbox libx11-dev python3"
-test_packages="$test_packages desktop-file-utils appstream pngcheck groff-base sway grim wtype libwayland-dev xkb-data"
+test_packages="$test_packages desktop-file-utils appstream pngcheck gifsicle groff-base sway grim wtype libwayland-dev xkb-data"
 web_packages="cmake ninja-build python3 nodejs node-terser emscripten"
-web_test_packages="$web_packages $build_packages chromium firefox-esr xvfb xdotool pngcheck tidy"
+web_test_packages="$web_packages $build_packages chromium firefox-esr xvfb xdotool pngcheck gifsicle tidy"
 # Node.js from elsewhere than Debian brings its own npm, and refuses Debian's beside it.
 command -v npm >/dev/null 2>&1 || web_test_packages="$web_test_packages npm"
-fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev libgif-dev"
+fuzz_packages="clang libclang-rt-14-dev cmake ninja-build libpng-dev"
 bench_packages="$build_packages libbenchmark-dev valgrind python3 xvfb xdotool strace libxtst-dev libxdamage-dev"
 format_packages="git clang-format"
 deb_packages="$build_packages dpkg-dev file"

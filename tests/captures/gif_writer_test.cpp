@@ -1,4 +1,5 @@
-// The GIF of a run, read back with giflib: its pictures, their timing and colours.
+// The GIF of a run, read back with giflib: its pictures, their timing and colours; and
+// every file judged by gifsicle.
 #include "hosts/captures/gif_writer.h"
 
 #include <gif_lib.h>
@@ -6,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -45,7 +47,16 @@ std::array<uint8_t, 768> map_bytes(const ColorMapObject* map) {
   return bytes;
 }
 
+// gifsicle reads the whole file and says nothing but its summary.
+void expect_gifsicle_passes(const std::string& path) {
+  test::ProgramResult info = test::run_program({BROMBEL_GIFSICLE, "--info", path}, ".");
+  EXPECT_EQ(info.exit_status, 0) << info.err;
+  EXPECT_EQ(info.err, "") << path;
+  EXPECT_NE(info.out.find("320x200"), std::string::npos) << info.out;
+}
+
 ReadBack read_gif(const std::string& path) {
+  expect_gifsicle_passes(path);
   ReadBack back;
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -233,6 +244,80 @@ TEST(GifWriterTest, AFailedWriteIsReportedAtClose) {
   EXPECT_FALSE(gif.close(&error));
   EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
   EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+}
+
+// What a viewer shows, as colours: the picture's indices through the map it came with.
+std::vector<pc::Rgb> seen_colours(const Frame& frame) {
+  std::vector<pc::Rgb> colours;
+  for (uint8_t index : frame.canvas) {
+    colours.push_back(pc::Rgb{frame.colours[3 * index], frame.colours[3 * index + 1],
+                              frame.colours[3 * index + 2]});
+  }
+  return colours;
+}
+
+// What the display showed, as colours: the VGA's indices through the DAC.
+std::vector<pc::Rgb> shown_colours(const pc::Machine& machine) {
+  std::vector<pc::Rgb> colours;
+  for (size_t i = 0; i < pc::kVisibleBytes; ++i) {
+    colours.push_back(pc::to_rgb(machine.dac.palette()[machine.vga_memory[i]]));
+  }
+  return colours;
+}
+
+TEST(GifWriterTest, NoisePicturesFillTheCodeTableAgainAndAgainAndReadBackAsTheDisplayShowedThem) {
+  // Noise makes a new string at almost every pixel: the table fills, codes grow to 12
+  // bits and clear, many times a picture; a few pixels left alone, a few runs long.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  std::vector<std::vector<pc::Rgb>> shown;
+  ReadBack gif = record(10, [&](pc::Machine& m, int refresh) {
+    for (size_t i = 0; i < pc::kVisibleBytes; ++i) {
+      uint32_t r = next();
+      if (refresh % 4 == 2 && i < 20000) continue;
+      m.vga_memory[i] = static_cast<uint8_t>(r % 7 == 0 ? 255 : r % (refresh + 2 < 8 ? 256 : 3));
+    }
+    if (refresh == 4) {
+      pc::Palette changed = pc::vga_default_palette();
+      for (pc::DacEntry& entry : changed) {
+        entry = pc::DacEntry{static_cast<uint8_t>(next() % 64), static_cast<uint8_t>(next() % 64),
+                             static_cast<uint8_t>(next() % 64)};
+      }
+      m.dac.load(changed);
+    }
+    if (refresh % 2 == 0) shown.push_back(shown_colours(m));
+  });
+  ASSERT_EQ(gif.frames.size(), shown.size());
+  for (size_t i = 0; i < gif.frames.size(); ++i) {
+    EXPECT_TRUE(seen_colours(gif.frames[i]) == shown[i]) << "picture " << i;
+  }
+  EXPECT_TRUE(gif.frames[2].local_map);
+}
+
+TEST(GifWriterTest, TheEncoderMakesOneWholeGifAfterAnotherInMemory) {
+  test::TempDir dir;
+  GifEncoder encoder;
+  std::vector<std::vector<uint8_t>> gifs;
+  for (uint8_t colour : {5, 9}) {
+    pc::Machine& machine = graphics_machine();  // a fresh machine: its DAC counts again
+    for (uint64_t refresh = 0; refresh < 6; ++refresh) {
+      machine.vga_memory[refresh * 321] = colour;
+      encoder.present(refresh, machine);
+    }
+    encoder.finish();
+    gifs.push_back(encoder.bytes());
+    encoder.bytes().clear();
+  }
+  for (size_t i = 0; i < gifs.size(); ++i) {
+    const std::string path = dir.file("gif" + std::to_string(i) + ".gif");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(gifs[i].data()),
+               static_cast<std::streamsize>(gifs[i].size()));
+    ReadBack back = read_gif(path);
+    ASSERT_EQ(back.frames.size(), 3u) << path;
+    EXPECT_EQ(back.frames.back().canvas[4 * 321], i == 0 ? 5 : 9) << path;
+    EXPECT_EQ(back.global, colours_of(pc::vga_default_palette()));
+  }
 }
 
 }  // namespace

@@ -230,6 +230,13 @@ def recording_so_far(path):
     return Demo.parse(text)
 
 
+def check_gifsicle(test, path):
+    """gifsicle reads the whole GIF, and has nothing to say but its summary."""
+    info = subprocess.run(["gifsicle", "--info", path], capture_output=True, text=True)
+    test.assertEqual((info.returncode, info.stderr), (0, ""), path)
+    test.assertIn("320x200", info.stdout)
+
+
 def gif_is_whole(path):
     """Whether a GIF file holds its blocks whole, from the header to the trailer and
     nothing after: a writer cut short leaves a block unfinished or no trailer."""

@@ -12,8 +12,8 @@ import time
 import unittest
 
 from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, KEY_D, TIMEOUT_S, Demo, Picture,
-                         XServerTestCase, frame_showing, game_directory, replay, require_tools, run_headless,
-                         size_so_far, wait_for)
+                         XServerTestCase, check_gifsicle, frame_showing, game_directory, replay,
+                         require_tools, run_headless, size_so_far, wait_for)
 
 SAVED = re.compile(r"^brombel: saved screenshot (/.+/(brombel-\d{8}-\d{6}(-\d+)?\.png))$", re.M)
 REFUSED = re.compile(r"^brombel: cannot save a screenshot: .+$", re.M)
@@ -150,7 +150,7 @@ class WindowCapturesTest(XServerTestCase):
 class HeadlessGifTest(unittest.TestCase):
 
     def setUp(self):
-        require_tools()
+        require_tools("gifsicle")
         self.cwd = game_directory()
         self.addCleanup(shutil.rmtree, self.cwd)
 
@@ -160,6 +160,7 @@ class HeadlessGifTest(unittest.TestCase):
         run = run_headless(["--play", "busy.demo", "--gif", "busy.gif", "--dump", "end.bin"],
                            self.cwd)
         self.assertEqual(run.returncode, 0, run.stderr)
+        check_gifsicle(self, os.path.join(self.cwd, "busy.gif"))
         pictures = Picture.animation(os.path.join(self.cwd, "busy.gif"))
         # 3 s of play: refreshes 0 .. 210, every second one a picture, 0 .. 303 cs.
         self.assertEqual(len(pictures), 106)
@@ -202,6 +203,7 @@ class HeadlessGifTest(unittest.TestCase):
                 self.assertEqual(process.returncode, status, err)
                 with open(gif, "rb") as f:
                     self.assertEqual(f.read()[-1:], b";", "the GIF's trailer")
+                check_gifsicle(self, gif)
                 pictures = Picture.animation(gif)
                 self.assertGreater(len(pictures), 10)
                 self.assertEqual(out, CREDITS if name == "Esc" else "")

@@ -1,0 +1,232 @@
+#include "hosts/captures/gif_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/refresh.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kWidth = pc::kScreenWidth;
+constexpr int kHeight = pc::kScreenHeight;
+// A GIF delay is 16 bits of hundredths; a picture shown longer is written again.
+constexpr uint64_t kMaxDelayCs = 60000;
+
+// The hundredth of a second nearest to the start of refresh `refresh`.
+uint64_t refresh_cs(uint64_t refresh) {
+  constexpr uint64_t kHz = pc::RefreshTiming::kRefreshHz;
+  return (refresh * 100 + kHz / 2) / kHz;
+}
+
+void put16(std::vector<uint8_t>& out, int value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The smallest rectangle holding every pixel that differs; empty when none does.
+Rect changed_rect(const std::array<uint8_t, pc::kVisibleBytes>& a,
+                  const std::array<uint8_t, pc::kVisibleBytes>& b) {
+  int top = kHeight, bottom = -1, left = kWidth, right = -1;
+  for (int y = 0; y < kHeight; ++y) {
+    const uint8_t* row_a = a.data() + y * kWidth;
+    const uint8_t* row_b = b.data() + y * kWidth;
+    if (std::memcmp(row_a, row_b, kWidth) == 0) continue;
+    top = std::min(top, y);
+    bottom = y;
+    int x = 0;
+    while (row_a[x] == row_b[x]) ++x;
+    left = std::min(left, x);
+    x = kWidth - 1;
+    while (row_a[x] == row_b[x]) --x;
+    right = std::max(right, x);
+  }
+  if (bottom < 0) return Rect{};
+  return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The image data of GIF89a (its appendix F): a clear code first, then codes of a width
+// that grows from 9 bits as the string table fills, up to 12; a full table is cleared.
+// Codes go in least significant bit first, in sub-blocks of at most 255 bytes.
+class LzwPacker {
+ public:
+  static constexpr int kMinCodeBits = 8;  // 256 colours
+  static constexpr uint32_t kClear = 1u << kMinCodeBits;
+  static constexpr uint32_t kEnd = kClear + 1;
+  static constexpr uint32_t kLastCode = 4095;  // 12 bits
+
+  explicit LzwPacker(std::vector<uint8_t>& out) : out_(out) {
+    out_.push_back(kMinCodeBits);
+    clear();
+  }
+
+  void pixels(const uint8_t* run, int count) {
+    int i = 0;
+    if (prefix_ < 0) prefix_ = run[i++];
+    for (; i < count; ++i) {
+      const uint32_t key = static_cast<uint32_t>(prefix_) << 8 | run[i];
+      uint32_t slot = key % kSlots;
+      while (keys_[slot] != kNoKey && keys_[slot] != key) slot = slot + 1 == kSlots ? 0 : slot + 1;
+      if (keys_[slot] == key) {
+        prefix_ = codes_[slot];
+        continue;
+      }
+      put(static_cast<uint32_t>(prefix_));
+      if (next_code_ >= kLastCode) {
+        clear();
+      } else {
+        keys_[slot] = key;
+        codes_[slot] = static_cast<uint16_t>(next_code_++);
+      }
+      prefix_ = run[i];
+    }
+  }
+
+  void end() {
+    if (prefix_ >= 0) put(static_cast<uint32_t>(prefix_));
+    put(kEnd);
+    if (bit_count_ > 0) byte(static_cast<uint8_t>(bits_));
+    if (block_used_ > 0) flush_block();
+    out_.push_back(0);  // the block terminator
+  }
+
+ private:
+  // Open addressing over a prime number of slots, a fifth more than there are codes.
+  static constexpr uint32_t kSlots = 5003;
+  static constexpr uint32_t kNoKey = ~0u;
+
+  void clear() {
+    put(kClear);
+    code_bits_ = kMinCodeBits + 1;
+    next_code_ = kEnd + 1;
+    keys_.fill(kNoKey);
+  }
+
+  // As a decoder reads them: it widens its codes once the table it keeps (one entry
+  // behind this one's) has no room at the width it reads.
+  void put(uint32_t code) {
+    bits_ |= code << bit_count_;
+    bit_count_ += code_bits_;
+    while (bit_count_ >= 8) {
+      byte(static_cast<uint8_t>(bits_));
+      bits_ >>= 8;
+      bit_count_ -= 8;
+    }
+    if (next_code_ >= (1u << code_bits_) && code_bits_ < 12) ++code_bits_;
+  }
+
+  void byte(uint8_t value) {
+    block_[block_used_++] = value;
+    if (block_used_ == block_.size()) flush_block();
+  }
+
+  void flush_block() {
+    out_.push_back(static_cast<uint8_t>(block_used_));
+    out_.insert(out_.end(), block_.begin(), block_.begin() + static_cast<long>(block_used_));
+    block_used_ = 0;
+  }
+
+  std::vector<uint8_t>& out_;
+  std::array<uint32_t, kSlots> keys_{};
+  std::array<uint16_t, kSlots> codes_{};
+  uint32_t next_code_ = kEnd + 1;
+  int code_bits_ = kMinCodeBits + 1;
+  int prefix_ = -1;  // the code of the string read so far; none before the first pixel
+  uint32_t bits_ = 0;
+  int bit_count_ = 0;
+  std::array<uint8_t, 255> block_{};
+  size_t block_used_ = 0;
+};
+
+}  // namespace
+
+void GifEncoder::present(uint64_t refresh, const pc::Machine& machine) {
+  if (machine.video_mode != pc::kModeGraphics || refresh < next_refresh_) return;
+  next_refresh_ = (refresh / kRefreshesPerPicture + 1) * kRefreshesPerPicture;
+
+  Picture current;
+  std::copy_n(machine.vga_memory.begin(), pc::kVisibleBytes, current.pixels.begin());
+  current.colours = dac_colours_.rgb(machine.dac);
+  if (pending_refresh_.has_value()) {
+    uint64_t delay_cs = refresh_cs(refresh) - refresh_cs(*pending_refresh_);
+    if (current == pending_ && delay_cs < kMaxDelayCs) return;  // the same picture, longer
+    write_picture(pending_, static_cast<int>(delay_cs));
+  }
+  pending_ = current;
+  pending_refresh_ = refresh;
+}
+
+void GifEncoder::finish() {
+  if (pending_refresh_.has_value()) {
+    uint64_t refresh = *pending_refresh_;
+    write_picture(pending_, static_cast<int>(refresh_cs(refresh + kRefreshesPerPicture) -
+                                             refresh_cs(refresh)));
+  } else if (!header_written_) {
+    Picture black;
+    black.colours = pc::to_rgb(pc::vga_default_palette());
+    write_picture(black, 0);
+  }
+  bytes_.push_back(0x3b);  // the trailer
+  header_written_ = false;
+  pending_refresh_.reset();
+  next_refresh_ = 0;
+  // A machine switched on anew can reach the same DAC generation with other colours.
+  dac_colours_.forget();
+}
+
+void GifEncoder::write_colours(const Colours& colours) {
+  for (const pc::Rgb& colour : colours) {
+    bytes_.insert(bytes_.end(), {colour.red, colour.green, colour.blue});
+  }
+}
+
+void GifEncoder::write_header(const Colours& colours) {
+  static const uint8_t kSignature[] = {'G', 'I', 'F', '8', '9', 'a'};
+  bytes_.insert(bytes_.end(), std::begin(kSignature), std::end(kSignature));
+  put16(bytes_, kWidth);
+  put16(bytes_, kHeight);
+  // A global table of 2^8 entries, 8 bits a primary; no background, square pixels.
+  bytes_.insert(bytes_.end(), {0xf7, 0, 0});
+  write_colours(colours);
+  // The Netscape extension: play the animation again and again (a loop count of 0).
+  static const uint8_t kLoop[] = {0x21, 0xff, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                  'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
+  bytes_.insert(bytes_.end(), std::begin(kLoop), std::end(kLoop));
+  global_colours_ = colours;
+  header_written_ = true;
+}
+
+void GifEncoder::write_picture(const Picture& picture, int delay_cs) {
+  bool whole = !header_written_ || picture.colours != shown_.colours;
+  if (!header_written_) write_header(picture.colours);
+
+  Rect rect{0, 0, kWidth, kHeight};
+  if (!whole) {
+    rect = changed_rect(picture.pixels, shown_.pixels);
+    if (rect.width == 0) rect = Rect{0, 0, 1, 1};  // a picture must cover something
+  }
+  // The graphic control extension: the next picture draws over this one (disposal 1),
+  // no transparent colour (its index, unused, is 255 as giflib wrote it).
+  bytes_.insert(bytes_.end(), {0x21, 0xf9, 4, 1 << 2});
+  put16(bytes_, delay_cs);
+  bytes_.insert(bytes_.end(), {0xff, 0});
+
+  bool local = picture.colours != global_colours_;
+  bytes_.push_back(0x2c);
+  for (int value : {rect.left, rect.top, rect.width, rect.height}) put16(bytes_, value);
+  bytes_.push_back(local ? 0x87 : 0);  // a local table of 2^8 entries, not interlaced
+  if (local) write_colours(picture.colours);
+  LzwPacker packer(bytes_);
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    packer.pixels(picture.pixels.data() + y * kWidth + rect.left, rect.width);
+  }
+  packer.end();
+  shown_ = picture;
+}
+
+}  // namespace host

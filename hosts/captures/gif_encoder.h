@@ -1,0 +1,69 @@
+#pragma once
+// An animated GIF of a run, made in memory: what the display showed, in the game's
+// own colours. Nothing here touches a file, so the page makes its GIFs with it too;
+// GifWriter (gif_writer.h) hands the bytes on to a file.
+//
+// Mode 13h refreshes the display 70 times a second (pc::RefreshTiming); every second
+// refresh becomes a picture of the GIF, 35 a second. GIF delays count hundredths of a
+// second, so each picture starts at the hundredth nearest to its refresh and the
+// delays run 3, 3, 3, 2, 3, 3, 3, ...: 20 hundredths every 7 pictures, exactly 35 a
+// second.
+//
+// The file is GIF89a (its graphic control extension carries the delays) with the
+// Netscape application extension, which tells a viewer to loop. The first picture
+// sets the global colour table (the DAC's 256 colours as pc::PaletteRgb gives them);
+// a picture in other colours carries its own table and is written whole. Otherwise
+// only the rectangle that changed since the picture before is written, and a picture
+// the same as the one before only lengthens that one. Pixels are packed by the
+// format's variable-length LZW, 9 to 12 bits a code.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "hosts/core/run/refresh_sink.h"
+#include "platform/machine.h"
+#include "platform/palette_rgb.h"
+
+namespace host {
+
+class GifEncoder : public RefreshSink {
+ public:
+  static constexpr uint64_t kRefreshesPerPicture = 2;
+
+  // The display showed refresh number `refresh` (counted from switch-on) with the
+  // machine's picture. Refreshes come in increasing order; a host may skip some.
+  // Nothing is kept while the VGA is not in mode 13h.
+  void present(uint64_t refresh, const pc::Machine& machine) override;
+
+  // Writes the last picture and the trailer; a run that never showed a picture still
+  // makes a valid file, of one black picture. The next present begins another GIF.
+  void finish();
+
+  // The file's bytes made so far; the owner may take them away as they come.
+  std::vector<uint8_t>& bytes() { return bytes_; }
+
+ private:
+  using Colours = pc::RgbPalette;
+  struct Picture {
+    std::array<uint8_t, pc::kVisibleBytes> pixels{};
+    Colours colours{};
+    bool operator==(const Picture&) const = default;
+  };
+
+  void write_picture(const Picture& picture, int delay_cs);
+  void write_header(const Colours& colours);
+  void write_colours(const Colours& colours);
+
+  std::vector<uint8_t> bytes_;
+  bool header_written_ = false;
+  Colours global_colours_{};
+  pc::PaletteRgb dac_colours_;
+  Picture shown_;    // what a viewer shows after the pictures written so far
+  Picture pending_;  // the newest picture, written once its length is known
+  std::optional<uint64_t> pending_refresh_;
+  uint64_t next_refresh_ = 0;  // the first refresh that may become a picture
+};
+
+}  // namespace host
