@@ -425,17 +425,9 @@ class XServerTestCase(unittest.TestCase):
 
 # The game in a window ----------------------------------------------------------------
 
-class GameProcess:
-    """What every game started in a window has: its process on an X server (`x`), its
-    window, and what it wrote to `out_path` and `err_path`."""
-
-    def _find_window(self):
-        if self.process.poll() is not None:
-            raise AssertionError("brombel ended at start: " + self.stderr())
-        found = self.x.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                            str(self.process.pid), "--name", "^Brombel$"], check=False)
-        ids = found.stdout.split()
-        return ids[0] if ids else None
+class GameRun:
+    """What every game a test starts has, on any display: its `process`, what it wrote
+    to `out_path` and `err_path`, and the recording at `recording` of what it read."""
 
     def stdout(self):
         with open(self.out_path) as f:
@@ -445,6 +437,17 @@ class GameProcess:
         with open(self.err_path) as f:
             return f.read()
 
+    def demo(self):
+        return Demo.read(self.recording)
+
+    def frames(self):
+        return len(self.demo().frames)
+
+    def wait_frames(self, count, what=None):
+        """Waits until the recording holds `count` frames; returns the demo."""
+        return wait_for(lambda: (lambda d: d if len(d.frames) >= count else None)(self.demo()),
+                        what or "%d frames" % count)
+
     def wait_exit(self, timeout_s=TIMEOUT_S):
         return self.process.wait(timeout=timeout_s)
 
@@ -452,6 +455,19 @@ class GameProcess:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class GameProcess(GameRun):
+    """A game in a window on an X server (`x`)."""
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise AssertionError("brombel ended at start: " + self.stderr())
+        found = self.x.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                            str(self.process.pid), "--name", "^Brombel$"], check=False)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
 
 
 class Game(GameProcess):
@@ -530,18 +546,6 @@ class Game(GameProcess):
 
     def window_exists(self):
         return self.x.run(["xwininfo", "-id", self.window], check=False).returncode == 0
-
-    # What the game read.
-    def demo(self):
-        return Demo.read(self.recording)
-
-    def frames(self):
-        return len(self.demo().frames)
-
-    def wait_frames(self, count, what=None):
-        """Waits until the recording holds `count` frames; returns the demo."""
-        return wait_for(lambda: (lambda d: d if len(d.frames) >= count else None)(self.demo()),
-                        what or "%d frames" % count)
 
     def grab_with_frames(self):
         """A picture, and the frames it can be the picture of (see frame_showing), the

@@ -13,8 +13,8 @@ import shutil
 import subprocess
 import tempfile
 
-from brombel_e2e import (BINARY, SETTLE_FRAMES, SHIP_RED, TIMEOUT_S, Demo, Picture, read_line,
-                         wait_for)
+from brombel_e2e import (BINARY, GameRun, SETTLE_FRAMES, SHIP_RED, TIMEOUT_S, Picture,
+                         read_line, wait_for)
 
 VIRTUAL_POINTER = os.environ.get("BROMBEL_VIRTUAL_POINTER", "")
 SWAY_USER = "brombel-e2e"
@@ -217,7 +217,7 @@ class Sway:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-class WaylandGame:
+class WaylandGame(GameRun):
     """brombel in a window on `sway`, as Game is on an X server: --scale 1
     --square-pixels by default, recording, its streams and folders its own."""
 
@@ -287,24 +287,6 @@ class WaylandGame:
     def grab(self):
         return self.sway.grab(self.rect())
 
-    def stdout(self):
-        with open(self.out_path) as f:
-            return f.read()
-
-    def stderr(self):
-        with open(self.err_path) as f:
-            return f.read()
-
-    def demo(self):
-        return Demo.read(self.recording)
-
-    def frames(self):
-        return len(self.demo().frames)
-
-    def wait_frames(self, count, what=None):
-        return wait_for(lambda: (lambda d: d if len(d.frames) >= count else None)(self.demo()),
-                        what or "%d frames" % count)
-
     def move_and_wait(self, dx, dy, step=50):
         start = self.frames()
         target = tuple(a + b for a, b in zip(self.demo().motion(), (dx, dy)))
@@ -323,10 +305,3 @@ class WaylandGame:
                                       if bool(f[3] & 1) == down), None),
                         "a frame to read the button " + ("held" if down else "let go"))
 
-    def wait_exit(self, timeout_s=TIMEOUT_S):
-        return self.process.wait(timeout=timeout_s)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
