@@ -121,6 +121,7 @@ class WindowCapturesTest(XServerTestCase):
     def test_gif_of_a_window_run_begins_and_ends_with_the_game_s_pictures(self):
         started = time.monotonic()
         game = self.start_game("--gif", "run.gif")
+        shown = time.monotonic()  # the window is up, its clock running
         game.move_and_wait(150, 60)
         game.click()
         game.key("d")
@@ -128,13 +129,18 @@ class WindowCapturesTest(XServerTestCase):
         game.move_and_wait(-300, -60)
         game.key("Escape")
         self.assertEqual(game.wait_exit(), 0, game.stderr())
-        elapsed_s = time.monotonic() - started
+        ended = time.monotonic()
         demo = game.demo()
         pictures = Picture.animation(os.path.join(game.cwd, "run.gif"))
         delays = [delay for _, delay in pictures]
-        # 35 pictures a second, as long as the run, give or take the window's start.
+        # 35 pictures a second, as long as the run: the machine's clock starts after the
+        # process does and before the window is up, so the GIF lasts no longer than the
+        # process and no shorter than the time since its window showed (give or take a
+        # picture's rounding to hundredths), however slowly a loaded machine starts it.
         self.assertTrue(all(delay >= 2 for delay in delays), delays)
-        self.assertAlmostEqual(sum(delays) / 100, elapsed_s, delta=0.5 + 0.1 * elapsed_s)
+        gif_s = sum(delays) / 100
+        self.assertLessEqual(gif_s, ended - started + 0.05, delays)
+        self.assertGreaterEqual(gif_s, ended - shown - 0.05, delays)
         self.assertAlmostEqual(len(pictures) / (sum(delays) / 100), 35, delta=3)
         first, last = pictures[0][0], pictures[-1][0]
         self.assertIsNotNone(game.frame_of(first, range(0, 40)), "the first picture")
