@@ -76,6 +76,7 @@ class WebHost final : public pc::Host {
 
  private:
   void present();
+  void show_first_frame();
   void request_end(pc::EndReason reason);
   void push_key(pc::KeyStroke stroke);
   // The mouse follows the canvas instead of the lock: the browser has none, or
