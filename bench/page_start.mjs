@@ -3,7 +3,10 @@
 // in turn, several times; the time from the start of the navigation to the first
 // picture drawn on the canvas. The game's page says when: it turns to state "ready"
 // right after its first putImageData. The bare page draws a 320 x 200 picture at its
-// first animation frame and notes the time there.
+// first animation frame and notes the time there. Each hands the time to a function
+// the script put in the page beforehand: asking the page for it (waitForFunction)
+// would run the driver's own scripts in it, some 10 ms of the page's main thread,
+// while the slower of the two pages is still loading.
 //
 //   node bench/page_start.mjs SITE_DIR RESULTS_DIR [LOADS]
 //
@@ -37,7 +40,7 @@ requestAnimationFrame(function () {
   var pixels = new Uint32Array(image.data.buffer);
   for (var i = 0; i < pixels.length; ++i) pixels[i] = 0xFF000000 | (i * 2654435761);
   context.putImageData(image, 0, 0);
-  window.brombelFirstPicture = performance.now();
+  window.brombelShown(performance.now());
 });
 </script></body></html>
 `;
@@ -47,6 +50,7 @@ function watch_for_ready() {
   new MutationObserver(function () {
     if (document.body.dataset.state === 'ready' && window.brombelFirstPicture === undefined) {
       window.brombelFirstPicture = performance.now();
+      window.brombelShown(window.brombelFirstPicture);
     }
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-state'] });
 }
@@ -57,10 +61,15 @@ async function first_picture_ms(browser, url, game) {
   try {
     const page = await context.newPage();
     if (game) await page.addInitScript(watch_for_ready);
+    let shown_at;
+    const shown = new Promise((resolve) => { shown_at = resolve; });
+    await page.exposeFunction('brombelShown', (ms) => shown_at(ms));
+    let timer;
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`${url}: no first picture in 20 s`)), 20000);
+    });
     await page.goto(url, { waitUntil: 'commit' });
-    await page.waitForFunction(() => window.brombelFirstPicture !== undefined, null,
-                               { timeout: 20000 });
-    return await page.evaluate(() => window.brombelFirstPicture);
+    return await Promise.race([shown, late]).finally(() => clearTimeout(timer));
   } finally {
     await context.close();
   }

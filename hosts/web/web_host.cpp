@@ -65,11 +65,13 @@ void WebHost::mouse_query(pc::Machine& machine) {
 
 void WebHost::delay_ms(pc::Machine& machine, uint32_t ms) {
   machine_ = &machine;
+  show_first_frame();
   clock_.delay_us(static_cast<uint64_t>(ms) * kUsPerMs);
 }
 
 void WebHost::idle_until_us(pc::Machine& machine, uint64_t until_us) {
   machine_ = &machine;
+  show_first_frame();
   clock_.sleep_until_us(until_us);
 }
 
@@ -213,6 +215,14 @@ void WebHost::animation_frame() {
   uint64_t frame = pc::run().frames_begun;
   if (frame == presented_frame_ && machine_->dac.generation() == presented_colours_) return;
   present();
+}
+
+// The game's first frame goes to the canvas at the wait that follows its drawing, not
+// at the browser's next frame, which can be most of a refresh away: the browser shows
+// it with the next frame it draws. Every later picture waits for the browser's frame.
+void WebHost::show_first_frame() {
+  if (shown_picture_ || !running_ || pc::run().frames_begun == 0) return;
+  if (machine_->video_mode == pc::kModeGraphics) present();
 }
 
 void WebHost::present() {

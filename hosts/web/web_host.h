@@ -1,9 +1,10 @@
 #pragma once
 // The web host: the PC's picture in the page's canvas, drawn once for each frame the
-// browser draws; the page's mouse (through pointer lock), touches, gamepad and keys
-// fed to the machine by the rules every host shares (hosts/core/input/); the
-// browser's clock as the platform clock. The game's blocking loop runs as it is:
-// every wait hands the page back to the browser until the wait is over.
+// browser draws (the game's first frame as soon as it is drawn); the page's mouse
+// (through pointer lock), touches, gamepad and keys fed to the machine by the rules
+// every host shares (hosts/core/input/); the browser's clock as the platform clock.
+// The game's blocking loop runs as it is: every wait hands the page back to the
+// browser until the wait is over.
 //
 // The page's script listens to the browser's events and hands each one in through
 // page_events.cpp; what it gets back says whether the game took the event. The host
@@ -76,6 +77,7 @@ class WebHost final : public pc::Host {
 
  private:
   void present();
+  void show_first_frame();
   void request_end(pc::EndReason reason);
   void push_key(pc::KeyStroke stroke);
   // The mouse follows the canvas instead of the lock: the browser has none, or
