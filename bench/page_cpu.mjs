@@ -24,9 +24,8 @@ const kFrameRateMin = 95;
 const kFrameRateMax = 101;
 const kClockTicksPerSecond = 100;  // USER_HZ, what /proc/PID/stat counts in
 const kMoveIntervalMs = 16;  // a mouse reports about this often while it moves
-const kFlags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update',
-                '--disable-sync'];
+const { kChromiumFlags } = await import(join(kTestDir, 'support/driver.mjs'));
+const kFlags = ['--headless', ...kChromiumFlags];
 
 // The plain page: the game's 4:3 box and a picture in it that changes every frame.
 const kControlPage = `<!doctype html>

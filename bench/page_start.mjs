@@ -23,9 +23,8 @@ const { chromium } = await import(join(kTestDir, 'node_modules/playwright-core/i
 const { start_server } = await import(join(kTestDir, 'support/server.mjs'));
 
 const kRatioBudget = 1.3;
-const kFlags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update',
-                '--disable-sync'];
+const { kChromiumFlags } = await import(join(kTestDir, 'support/driver.mjs'));
+const kFlags = ['--headless', ...kChromiumFlags];
 
 // The bare page: the canvas in a 4:3 box, one picture at the first animation frame.
 const kBarePage = `<!doctype html>

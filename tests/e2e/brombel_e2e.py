@@ -325,6 +325,18 @@ def read_line(fd, timeout_s, what):
     return text.decode()
 
 
+def end_processes(processes):
+    """Ends a display's helper processes, the last started first: asked, then told."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+        try:
+            process.wait(timeout=TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class XServer:
     """Xvfb on a display of its own, optionally with openbox managing its windows."""
 
@@ -390,13 +402,7 @@ class XServer:
                               stdin=subprocess.DEVNULL, text=not binary, timeout=TIMEOUT_S)
 
     def stop(self):
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(timeout=TIMEOUT_S)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        end_processes(self.processes)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 

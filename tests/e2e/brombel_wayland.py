@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 
 from brombel_e2e import (BINARY, GameRun, SETTLE_FRAMES, SHIP_RED, TIMEOUT_S, Picture,
-                         read_line, wait_for)
+                         end_processes, read_line, wait_for)
 
 VIRTUAL_POINTER = os.environ.get("BROMBEL_VIRTUAL_POINTER", "")
 SWAY_USER = "brombel-e2e"
@@ -200,14 +200,7 @@ class Sway:
         return ppm_picture(done.stdout)
 
     def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-            try:
-                process.wait(timeout=TIMEOUT_S)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        end_processes(self.processes)
         if hasattr(self, "pointer"):
             for pipe in (self.pointer.stdin, self.pointer.stdout):
                 try:

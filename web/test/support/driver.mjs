@@ -29,7 +29,9 @@ const kPhone = { width: 390, height: 844 };
 const kLaptop = { width: 800, height: 600 };
 const kWindow = { width: 900, height: 760 };
 
-const kChromiumFlags = [
+// Chromium without the background traffic a closed network refuses (the benchmarks
+// start it with these too).
+export const kChromiumFlags = [
   '--disable-gpu',
   '--disable-quic',
   '--no-first-run',
