@@ -1,7 +1,7 @@
-// Save GIF in Chromium: once a recorded game is over, the page plays the recording
-// again out of sight and downloads a GIF of its last 30 s, the one the headless host
-// makes of the same recording; the page keeps drawing frames all the while, the GIF
-// passes gifsicle, nothing is refused by the page's policy, and Play again still works.
+// Save GIF: once a game is over, the page plays its recording again out of sight and
+// hands over a GIF of its last 30 s, the one the headless host makes of the same
+// recording; the page keeps drawing frames all the while, the GIF passes gifsicle,
+// nothing is refused by the page's policy, and Play again still works.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -11,13 +11,14 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
-import { launch_browser } from './support/browser.mjs';
+import { launch_browser } from './support/driver.mjs';
 import { frames, open_page_in, wait_for_frames, wait_for_state } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
 const run = promisify(execFile);
 const kSiteDir = process.env.BROMBEL_SITE_DIR;
 if (!kSiteDir) throw new Error('BROMBEL_SITE_DIR names no built page (make web-test does)');
+// The headless host runs from the project's root, as a player runs it (the logo).
 const kProjectRoot = fileURLToPath(new URL('../..', import.meta.url));
 
 let server;
@@ -36,7 +37,9 @@ after(async () => {
   if (fixtures) await rm(fixtures, { recursive: true, force: true });
 });
 
-// Every frame the browser draws, by its time, and whatever the page's policy refuses.
+// Every frame the browser draws, by its time; what the page's policy refuses; each
+// value the progress bar shows; and the files the page hands the browser to keep (a
+// download's name and bytes, read from the link's blob), in either browser.
 function watch_page() {
   window.brombelFrameTimes = [];
   const frame = (time) => {
@@ -48,15 +51,29 @@ function watch_page() {
   document.addEventListener('securitypolicyviolation', (event) => {
     window.brombelRefused.push(`${event.violatedDirective} ${event.blockedURI}`);
   });
-  // Each value the progress bar showed, and when it went away, by time.
   window.brombelProgress = [];
   new MutationObserver(() => {
     const bar = document.getElementById('gif-progress');
     if (bar) window.brombelProgress.push({ value: bar.value, hidden: bar.hidden, time: performance.now() });
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden', 'value'] });
+  window.brombelDownloads = [];
+  const blobs = new Map();
+  const make_address = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const address = make_address(blob);
+    blobs.set(address, blob);
+    return address;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download || !blobs.has(this.href)) return click.call(this);
+    const name = this.download;
+    window.brombelDownloads.push(blobs.get(this.href).arrayBuffer().then(
+        (bytes) => ({ name, bytes: Array.from(new Uint8Array(bytes)) })));
+  };
 }
 
-// The headless host's GIF of the same recording, from the project's root (the logo).
+// The headless host's GIF of the same recording.
 async function headless_gif(demo_text) {
   const demo_path = join(fixtures, 'recorded.demo');
   const gif_path = join(fixtures, 'headless.gif');
@@ -71,8 +88,7 @@ describe('Save GIF', () => {
   let errors;
 
   before(async () => {
-    ({ page, errors } = await open_page_in(browser.context, `${server.origin}/?record=1`,
-        [watch_page]));
+    ({ page, errors } = await open_page_in(browser.context, `${server.origin}/`, [watch_page]));
   });
 
   after(async () => {
@@ -96,35 +112,36 @@ describe('Save GIF', () => {
     await page.keyboard.press('Escape');
     await wait_for_state(page, 'over');
     assert.ok(await page.isVisible('#save-gif'));
+    assert.equal(await page.textContent('#save-gif'), 'Save GIF');
     assert.ok(!(await page.isVisible('#gif-progress')), 'no progress bar before a click');
   });
 
-  test('downloads the headless host\'s GIF of the recording while the page keeps drawing', async () => {
+  test('hands over the headless host\'s GIF of the recording while the page keeps drawing',
+       async () => {
     const recording = await page.evaluate(() => window.brombelRecording());
     const credits = await page.textContent('#console');
-    const [download] = await Promise.all([
-      page.waitForEvent('download', { timeout: 60000 }),
-      page.click('#save-gif'),
-    ]);
-    assert.match(download.suggestedFilename(), /^brombel-\d{8}-\d{6}\.gif$/);
-    const path = join(fixtures, 'page.gif');
-    await download.saveAs(path);
+    await page.click('#save-gif');
+    await page.waitForFunction(() => window.brombelDownloads.length > 0, null, { timeout: 60000 });
+    const { name, bytes } = await page.evaluate(() => window.brombelDownloads[0]);
+    assert.match(name, /^brombel-\d{8}-\d{6}\.gif$/);
+    const path = join(fixtures, name);
+    await writeFile(path, Buffer.from(bytes));
 
     const info = await run('gifsicle', ['--info', path]);
     assert.equal(info.stderr, '', 'gifsicle reads the GIF without a complaint');
     assert.match(info.stdout, /logical screen 320x200/);
-    const gif = await readFile(path);
+    const gif = Buffer.from(bytes);
     const expected = await headless_gif(recording);
-    // A run this short fits in the 30 s whole: picture for picture, and so also its
-    // last one, the GIF the headless host makes.
+    // A run this short fits in the 30 s whole: picture for picture the GIF the
+    // headless host makes.
     assert.equal(gif.length, expected.length, 'as long as the headless host\'s GIF');
     assert.ok(gif.equals(expected), 'the same bytes as the headless host\'s GIF');
 
+    await page.waitForFunction(() => document.getElementById('gif-progress').hidden);
     const look = await page.evaluate(() => ({
       frame_times: window.brombelFrameTimes,
       progress: window.brombelProgress,
       refused: window.brombelRefused,
-      bar_hidden: document.getElementById('gif-progress').hidden,
     }));
     const shown = look.progress.filter((p) => !p.hidden);
     assert.ok(shown.length > 0, 'the progress bar was shown');
@@ -136,14 +153,13 @@ describe('Save GIF', () => {
     console.log(`# the replay took ${Math.round(done - begun)} ms; the browser drew ` +
                 `${during.length} frames meanwhile`);
     assert.ok(during.length >= 2, `the browser drew ${during.length} frames during the replay`);
-    assert.ok(look.bar_hidden, 'the progress bar goes once the GIF is made');
     assert.deepEqual(look.refused, [], 'the page\'s policy refused nothing');
     assert.equal(await page.textContent('#console'), credits, 'the credits were not shown again');
     assert.equal(await page.getAttribute('body', 'data-state'), 'over');
     assert.deepEqual(errors, []);
   });
 
-  test('Play again still starts a new game', async () => {
+  test('Play again still starts a new game, with no Save GIF until it is over', async () => {
     await page.click('#again');
     await wait_for_state(page, 'ready');
     const start = await frames(page);
