@@ -25,7 +25,7 @@ struct Keyframe {
 };
 
 // 10 s of the game's frames (each waits 10 ms), and six of them: the newest keyframe
-// at least 30 s before a run's end is never more than 50 s before it.
+// at least 30 s before a run's end is never more than 40 s before it.
 inline constexpr uint64_t kKeyframeEvery = 1000;
 inline constexpr size_t kKeyframesKept = 6;
 
