@@ -76,10 +76,9 @@ EM_JS(void, keep_gif_bytes, (const char* bytes, size_t size), {
   (Module['brombelGif'] = Module['brombelGif'] || []).push(HEAPU8.slice(bytes, bytes + size));
 });
 
-EM_JS(void, download_gif, (), {
-  var now = new Date();
-  // The local time as "YYYY-MM-DDTHH:MM:SS...".
-  var t = new Date(now - now.getTimezoneOffset() * 6e4).toISOString();
+// Named as Save replay names the run's recording: for the game's switch-on time, in UTC.
+EM_JS(void, download_gif, (double switch_on_time_s), {
+  var t = new Date(switch_on_time_s * 1e3).toISOString();
   var link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob(Module['brombelGif']));
   Module['brombelGif'] = null;
@@ -120,7 +119,9 @@ void take_gif_turn(double done) { take_page_turn(done); }
 
 void take_gif_bytes(const char* bytes, size_t size) { keep_gif_bytes(bytes, size); }
 
-void hand_over_gif() { download_gif(); }
+void hand_over_gif(int64_t switch_on_time_s) {
+  download_gif(static_cast<double>(switch_on_time_s));
+}
 
 void wait_forever() {
   for (;;) never_resume();

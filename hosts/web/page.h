@@ -60,8 +60,9 @@ void take_gif_turn(double done);
 void take_gif_bytes(const char* bytes, size_t size);
 
 // The GIF is whole: the browser downloads what the page kept of it as
-// brombel-YYYYMMDD-HHMMSS.gif (local time), and the progress bar goes away.
-void hand_over_gif();
+// brombel-YYYYMMDD-HHMMSS.gif, named for the game's switch-on time in UTC as its saved
+// replay is, and the progress bar goes away.
+void hand_over_gif(int64_t switch_on_time_s);
 
 // Returns the page to the browser for good: the run is over, the machine stays as it
 // is for anyone who wants to look at it.

@@ -100,7 +100,7 @@ void save_gif(const host::DemoTape& tape, const host::Keyframes& keyframes) {
   const host::ReplayPacing pacing{host::page::take_gif_turn, emscripten_get_now,
                                   host::page::take_gif_bytes};
   host::replay_to_gif(recording, &keyframes, pacing);
-  host::page::hand_over_gif();
+  host::page::hand_over_gif(recording.time_s());
 }
 
 }  // namespace host

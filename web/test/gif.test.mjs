@@ -123,7 +123,10 @@ describe('Save GIF', () => {
     await page.click('#save-gif');
     await page.waitForFunction(() => window.brombelDownloads.length > 0, null, { timeout: 60000 });
     const { name, bytes } = await page.evaluate(() => window.brombelDownloads[0]);
-    assert.match(name, /^brombel-\d{8}-\d{6}\.gif$/);
+    const time_s = Number(/^time (\S+)$/m.exec(recording)[1]);
+    const stamp = new Date(time_s * 1000).toISOString().slice(0, 19).replace(/[-:]/g, '');
+    assert.equal(name, `brombel-${stamp.replace('T', '-')}.gif`,
+        'named for the game\'s switch-on time in UTC, as its saved replay is');
     const path = join(fixtures, name);
     await writeFile(path, Buffer.from(bytes));
 
