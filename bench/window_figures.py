@@ -49,8 +49,9 @@ LIVE_SCREEN = "2900x740x24"
 LIVE_SECONDS = 30  # the probe's trials take about 12 s, the system calls 3 s more
 LATENCY_TRIALS = 200
 STRACE_SECONDS = 3
-# The game reads the mouse once a frame (every 10 ms) and shows what it drew at the
-# next refresh of 70 a second; the control shows each motion at its next refresh.
+# The game reads the mouse once a frame (every 10 ms) and shows what it drew when its
+# delay after the drawing holds a refresh of the 70 a second, else with the next frame;
+# the control shows each motion at its next refresh.
 LATENCY_RATIO_MAX = 1.6
 # Both under the same live motions at the same time: the game draws only what changed,
 # the control everything, each refresh.
@@ -439,7 +440,7 @@ def main():
             median_of(software, "frame_median_ms"), "ms", max_=period_max, min_=period_min),
         row("window.frame_period_p99", "window: frame period, 99th percentile",
             median_of(software, "frame_p99_ms"), "ms", max_=FRAME_P99_MAX_MS),
-        row("window.frame_period_presents", "window: present period, median (1/70 s: 14.29)",
+        row("window.frame_period_presents", "window: present period, median (a frame or two apart)",
             median_of(software, "present_median_ms"), "ms", note=note),
         row("window.frame_period_sdl", "window: frame period, median, SDL's renderer",
             median_of(renderer, "frame_median_ms"), "ms", note=note),

@@ -16,6 +16,13 @@ void RefreshPacer::presented(uint64_t now_us) {
   }
 }
 
+bool RefreshPacer::present_if_due(Hooks& hooks) {
+  if (!due(hooks.now_us())) return false;
+  hooks.present();
+  presented(hooks.now_us());
+  return true;
+}
+
 void RefreshPacer::wait_until(uint64_t until_us, Hooks& hooks) {
   for (;;) {
     hooks.pump_events();
@@ -26,6 +33,14 @@ void RefreshPacer::wait_until(uint64_t until_us, Hooks& hooks) {
     presented(hooks.now_us());
   }
   hooks.sleep_until_us(until_us);
+}
+
+void RefreshPacer::wait_after_drawing(uint64_t until_us, Hooks& hooks) {
+  if (next_deadline_us() <= until_us) {
+    hooks.present();
+    presented(hooks.now_us());
+  }
+  wait_until(until_us, hooks);
 }
 
 }  // namespace host

@@ -81,7 +81,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     live_ = decision.live_input;
     if (decision.end.has_value()) return decision.end;
     pump_events_now();
-    if (pacer_.due(clock_.now_us())) present_refresh();
+    pacer_.present_if_due(*this);  // a refresh that came between the last wait and now
     return std::nullopt;
   }
 
@@ -95,11 +95,8 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
         request_end(*reason);
         return;
       }
+      if (pacer_.present_if_due(*this)) continue;
       uint64_t now_us = clock_.now_us();
-      if (pacer_.due(now_us)) {
-        present_refresh();
-        continue;
-      }
       uint64_t wait_us = pacer_.next_deadline_us() - now_us;
       auto timeout_ms = static_cast<int>((wait_us + kUsPerMs - 1) / kUsPerMs);
       SDL_Event event;
@@ -116,9 +113,11 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
 
   uint64_t now_us() override { return clock_.now_us(); }
 
+  // The game's delay() comes right after it has drawn its frame, and nothing it shows
+  // changes until the delay is over: the refresh due within it is shown at once.
   void delay_ms(pc::Machine& machine, uint32_t ms) override {
     machine_ = &machine;
-    pacer_.wait_until(clock_.now_us() + static_cast<uint64_t>(ms) * kUsPerMs, *this);
+    pacer_.wait_after_drawing(clock_.now_us() + static_cast<uint64_t>(ms) * kUsPerMs, *this);
   }
 
   void idle_until_us(pc::Machine& machine, uint64_t until_us) override {
@@ -167,11 +166,6 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
       std::fprintf(stderr, "brombel: first picture %.0f ms after the process started\n",
                    static_cast<double>(*age_us) / kUsPerMs);
     }
-  }
-
-  void present_refresh() {
-    present();
-    pacer_.presented(clock_.now_us());
   }
 
   void handle_event(const SDL_Event& event) {

@@ -17,6 +17,13 @@ constexpr uint64_t kMs = 1'000;
 uint64_t grid_us(uint64_t frame) { return (frame * 100'000 + 6) / 7; }
 const uint64_t kPeriodUs = grid_us(1);  // 14,286 us, the period rounded up
 
+// How many refreshes start at or before `t_us`.
+size_t refreshes_by(uint64_t t_us) {
+  size_t n = 0;
+  while (grid_us(n) <= t_us) ++n;
+  return n;
+}
+
 // A clock that only moves when the pacer sleeps or presents.
 class FakeHost : public RefreshPacer::Hooks {
  public:
@@ -162,6 +169,118 @@ TEST(RefreshPacer, BackToBackWaitsDoNotAddUpWhatPresentingCost) {
   // 70 a second for 7 s: frames 0 to 490, the last due at the final deadline itself.
   ASSERT_EQ(host.presents.size(), 491u);
   EXPECT_EQ(host.presents.back().at_us, grid_us(490));
+}
+
+// The game's frame loop on a scripted clock: the key test (where a refresh that fell
+// between the last wait and now is shown), the drawing, then delay(). Each present
+// notes the picture the machine held: the number of the last frame drawn.
+class ScriptedGame : public RefreshPacer::Hooks {
+ public:
+  explicit ScriptedGame(RefreshPacer& pacer) : pacer_(pacer) {}
+
+  uint64_t now_us() override { return now_; }
+  void sleep_until_us(uint64_t deadline_us) override {
+    if (deadline_us <= now_) return;
+    now_ = deadline_us;
+    ++sleeps;
+  }
+  void pump_events() override {}
+  void present() override { presents.push_back({pacer_.next_refresh(), now_, drawn_}); }
+
+  // One frame: `late_us` after the last wait's end the key test, `draw_us` of drawing,
+  // then a delay of `delay_us`.
+  void frame(uint64_t late_us, uint64_t draw_us, uint64_t delay_us) {
+    now_ += late_us;
+    key_tests.push_back(now_);
+    pacer_.present_if_due(*this);
+    now_ += draw_us;
+    drawn_ = static_cast<int>(key_tests.size()) - 1;
+    wait_starts.push_back(now_);
+    pacer_.wait_after_drawing(now_ + delay_us, *this);
+  }
+
+  // The picture on the machine at `t_us`: that of the last frame whose key test came
+  // before then (a refresh at a key test's moment shows the frame before it).
+  int picture_at(uint64_t t_us) const {
+    int frame = -1;
+    for (size_t f = 0; f < key_tests.size() && key_tests[f] < t_us; ++f)
+      frame = static_cast<int>(f);
+    return frame;
+  }
+
+  struct Present {
+    uint64_t refresh;
+    uint64_t at_us;
+    int picture;
+  };
+  std::vector<Present> presents;
+  std::vector<uint64_t> key_tests;
+  std::vector<uint64_t> wait_starts;
+  int sleeps = 0;
+  uint64_t now_ = 0;
+
+ private:
+  RefreshPacer& pacer_;
+  int drawn_ = -1;
+};
+
+TEST(RefreshPacer, TheGamesFramesShowEachRefreshWhenTheWaitHoldingItBegins) {
+  struct Case {
+    const char* name;
+    uint64_t late_us;  // from a wait's end to the next key test
+    uint64_t draw_us;
+    uint64_t delay_us;
+  };
+  const Case cases[] = {
+      {"the game's pace", 60, 15, 10 * kMs},
+      {"a slow drawing", 300, 2 * kMs, 10 * kMs},
+      {"wake-ups half a refresh late", kPeriodUs / 2, 20, 10 * kMs},
+      {"a delay of a refresh and more", 40, 10, 30 * kMs},
+      {"the key test on a deadline", grid_us(1) - 10 * kMs, 0, 10 * kMs},
+  };
+  for (const Case& c : cases) {
+    RefreshPacer pacer;
+    ScriptedGame game(pacer);
+    for (int f = 0; f < 400; ++f) game.frame(c.late_us, c.draw_us, c.delay_us);
+    SCOPED_TRACE(c.name);
+
+    // The sinks' side: every refresh up to the last wait's end, once, in order, each
+    // with the picture the machine held at its own moment.
+    const uint64_t end_us = game.now_;
+    ASSERT_EQ(game.presents.size(), refreshes_by(end_us));
+    for (size_t i = 0; i < game.presents.size(); ++i) {
+      const ScriptedGame::Present& p = game.presents[i];
+      ASSERT_EQ(p.refresh, i);
+      ASSERT_EQ(p.picture, game.picture_at(grid_us(p.refresh))) << "refresh " << p.refresh;
+    }
+    // When: a refresh inside a frame's delay is shown as the delay begins; a later
+    // one in the same delay on its deadline; one that fell before a wait began, at
+    // once (at the key test or the wait's start).
+    for (const ScriptedGame::Present& p : game.presents) {
+      const uint64_t due_us = grid_us(p.refresh);
+      size_t f = 0;
+      while (f + 1 < game.wait_starts.size() && game.key_tests[f + 1] < due_us) ++f;
+      const uint64_t wait_start = game.wait_starts[f];
+      const uint64_t wait_end = wait_start + c.delay_us;
+      uint64_t expected_us = 0;
+      if (due_us <= game.key_tests[f]) {
+        expected_us = game.key_tests[f];  // overdue at the first key test
+      } else if (due_us <= wait_start) {
+        expected_us = wait_start;  // fell in the drawing: shown when it is done
+      } else if (due_us <= wait_end && (p.refresh == 0 || grid_us(p.refresh - 1) <= wait_start)) {
+        expected_us = wait_start;  // the first refresh of the delay: at its beginning
+      } else if (due_us <= wait_end) {
+        expected_us = due_us;  // a later one in the same delay
+      } else {
+        expected_us = game.key_tests[f + 1];  // between the delay's end and a key test
+      }
+      EXPECT_EQ(p.at_us, expected_us) << "refresh " << p.refresh;
+    }
+    // The game's 10 ms delay holds a refresh at most: one sleep a frame, not two.
+    if (c.delay_us < kPeriodUs) {
+      EXPECT_EQ(game.sleeps, 400);
+    }
+  }
 }
 
 }  // namespace
