@@ -20,7 +20,9 @@ class CanvasPresenter {
 
  private:
   pc::PaletteRgb colours_;
-  std::array<uint32_t, pc::kVisibleBytes> pixels_{};
+  // Filled whole before each put, so left as it comes: clearing 256 KB would cost the
+  // first picture a pass of the baseline compiler's code over it.
+  std::array<uint32_t, pc::kVisibleBytes> pixels_;
 };
 
 }  // namespace host

@@ -26,6 +26,18 @@ int on_display_lost(Display* display) {
   end_run("X server");
 }
 
+Display* g_own_connection = nullptr;
+Window g_own_window = 0;
+XErrorHandler g_handler_before = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  const bool window_gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (display == g_own_connection && window_gone && error->resourceid == g_own_window) {
+    end_run("X server");
+  }
+  return g_handler_before != nullptr ? g_handler_before(display, error) : 0;
+}
+
 // wl_display_get_error, from the libwayland-client that SDL loaded for its driver (SDL
 // links none of it into the program): non-zero once the connection has failed.
 int wayland_display_error(void* display) {
@@ -43,6 +55,17 @@ int wayland_display_error(void* display) {
 void end_run_when_display_is_lost(std::function<int(const char* server)> end_run) {
   g_end_run = std::move(end_run);
   XSetIOErrorHandler(on_display_lost);
+}
+
+void end_run_when_window_is_gone(Display* connection, Window window) {
+  if (connection != nullptr && g_own_connection == nullptr) {
+    g_handler_before = XSetErrorHandler(on_x_error);
+  } else if (connection == nullptr && g_own_connection != nullptr) {
+    XSetErrorHandler(g_handler_before);
+    g_handler_before = nullptr;
+  }
+  g_own_connection = connection;
+  g_own_window = window;
 }
 
 void end_run_if_compositor_is_lost(SDL_Window* window) {

@@ -7,6 +7,7 @@
 // player's quit: the connection's error tells the two apart.
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <functional>
 
@@ -16,6 +17,13 @@ namespace host {
 // "Wayland compositor"); `end_run` finishes the run's files and says what happened,
 // and the process then ends with the status it returns.
 void end_run_when_display_is_lost(std::function<int(const char* server)> end_run);
+
+// The server destroys a window with the connection that made it: when a window killer
+// closes SDL's connection, a connection of the game's own (`connection`, beside SDL's)
+// hears of it as `window` no longer existing, and may hear first. From now on such an
+// error on it ends the run as the display going away, and any other error goes to the
+// handler that was there before. Null stops it (the connection is about to close).
+void end_run_when_window_is_gone(Display* connection, Window window);
 
 // At SDL_QUIT: when it was the Wayland compositor going away, ends the run as above
 // and does not return.

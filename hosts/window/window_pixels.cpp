@@ -8,6 +8,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include "hosts/window/display_loss.h"
+
 namespace host {
 
 namespace {
@@ -43,11 +45,13 @@ class XShmWindowPixels final : public WindowPixels {
       : window_(window), display_(display), x_window_(x_window) {
     completion_type_ = XShmGetEventBase(display_) + ShmCompletion;
     gc_ = XCreateGC(display_, x_window_, 0, nullptr);
+    end_run_when_window_is_gone(display_, x_window_);
   }
 
   ~XShmWindowPixels() override {
     release_image();
     XFreeGC(display_, gc_);
+    end_run_when_window_is_gone(nullptr, 0);
     XCloseDisplay(display_);
   }
 

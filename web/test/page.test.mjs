@@ -377,6 +377,70 @@ describe('the page\'s picture and its words', () => {
     }
   });
 
+  // A fresh renderer takes some 8 ms over a page's first text: the words under the
+  // picture are laid out after the first picture, in a place kept for them.
+  test('the first picture comes before the words under it, which take no room from it',
+       async () => {
+    const at_ready = () => {
+      new MutationObserver((_, observer) => {
+        if (document.body.getAttribute('data-state') !== 'ready') return;
+        observer.disconnect();
+        window.brombelAtReady = {
+          words: document.getElementById('watch').checkVisibility(),
+        };
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+    };
+    // (A button's label: the message's own box stands while its text waits.)
+    const words_shown = (page) => page.evaluate(() => document.getElementById('watch')
+        .checkVisibility());
+    const { page } = await open_page('', [at_ready]);
+    try {
+      await wait_for_state(page, 'ready');
+      const ready = await page.evaluate(() => window.brombelAtReady);
+      assert.equal(ready.words, false, 'the words wait for the first picture');
+      await poll(() => words_shown(page), 'the words under the picture');
+      // The place kept is the place the words take while loading, wherever the bar is
+      // (the hint that follows may take more: a second line, the replay's buttons).
+      for (const [width, height] of [[390, 844], [844, 390], [320, 480], [1920, 1200]]) {
+        await page.setViewportSize({ width, height });
+        const [kept, taken] = await page.evaluate(() => {
+          const root = document.documentElement;
+          const bar = () => document.getElementById('bar').getBoundingClientRect().height;
+          // What the bar holds while loading.
+          document.getElementById('message').textContent = 'Loading…';
+          for (const id of ['save', 'copy']) document.getElementById(id).hidden = true;
+          root.setAttribute('data-text', 'later');
+          const before = bar();
+          root.removeAttribute('data-text');
+          return [before, bar()];
+        });
+        assert.ok(Math.abs(kept - taken) < 0.5, `${width}x${height}: ${kept} kept, ${taken} taken`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a slow load still says "Loading…", in the place kept for it', async () => {
+    await writeFile(join(fixtures, 'held.demo'), demo_text(0, [{ key: 0, dx: 0, dy: 0, buttons: 0 }]));
+    const release = server.hold(['held.demo']);
+    const { page } = await open_page('?demo=held.demo');
+    try {
+      const before = await page.evaluate(() => document.getElementById('screen')
+          .getBoundingClientRect().height);
+      await poll(() => page.evaluate(() => document.getElementById('watch').checkVisibility()),
+                 'the words under the picture');
+      assert.equal(await page.textContent('#message'), 'Loading…');
+      assert.equal(await page.evaluate(() => document.body.getAttribute('data-state')), 'loading');
+      assert.ok(Math.abs(await page.evaluate(() => document.getElementById('screen')
+          .getBoundingClientRect().height) - before) < 0.5, 'the picture did not move');
+    } finally {
+      release();
+      server.hold([]);
+      await page.close();
+    }
+  });
+
   test('the picture is named for assistive technology and the messages are announced',
        async () => {
     const { page } = await open_page();

@@ -13,7 +13,7 @@ import { launch_browser } from './support/driver.mjs';
 import { headless_dump, played_dump, replay_link } from './support/native.mjs';
 import {
   canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, open_page_in,
-  parse_recording, wait_for_state,
+  parse_recording, poll, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -290,6 +290,9 @@ describe('a replay file', () => {
       }, [name, text]);
     }],
     ['picked with the file control', async (page, name, text) => {
+      // The control comes with the words under the picture, just after it.
+      await poll(() => page.evaluate(() => document.getElementById('file') !== null),
+                 'the file control');
       assert.ok(await page.isVisible('#watch'));
       assert.equal(await page.textContent('#watch'), 'Watch a replay file');
       // The files a picker would hand over, set on the control the button opens.

@@ -37,6 +37,8 @@ export async function start_server(folders, { hidden = [], caching = 'none', por
   let roots = folders.map((folder) => resolve(folder));
   const requested = [];
   const in_portal = (name) => portal === true || (Array.isArray(portal) && portal.includes(name));
+  // Files whose answers wait for hold()'s release: a slow network, as long as a test needs.
+  let held = { names: [], released: Promise.resolve() };
   const server = createServer(async (request, response) => {
     let url_path;
     try {
@@ -48,6 +50,7 @@ export async function start_server(folders, { hidden = [], caching = 'none', por
     }
     requested.push(url_path);
     const relative = normalize(url_path === '/' ? '/index.html' : url_path);
+    if (held.names.includes(relative.slice(1))) await held.released;
     if (in_portal(relative.slice(1))) {
       response.setHeader('content-type', 'text/html; charset=utf-8');
       response.end(kPortalPage);
@@ -80,6 +83,11 @@ export async function start_server(folders, { hidden = [], caching = 'none', por
     requested,
     serve: (new_folders) => { roots = new_folders.map((folder) => resolve(folder)); },
     set_portal: (value) => { portal = value; },
+    hold: (names) => {
+      let release;
+      held = { names, released: new Promise((resolve) => { release = resolve; }) };
+      return release;
+    },
     // Stops listening and cuts every open connection: the network is gone.
     close: () => new Promise((resolve) => {
       server.close(resolve);
