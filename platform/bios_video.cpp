@@ -92,7 +92,9 @@ void dos_write(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) teletype_13h(m, static_cast<uint8_t>(*p));
     return;
   }
-  // The text console is the terminal the game was started from.
+  // The text console is the terminal the game was started from; a run nobody watches
+  // has none.
+  if (run().text_out == nullptr) return;
   std::fputs(text, run().text_out);
   std::fflush(run().text_out);
 }

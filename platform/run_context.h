@@ -47,7 +47,8 @@ struct RunContext {
 
   // Folders searched for a file the working directory lacks (read-only opens only).
   std::vector<std::string> data_dirs;
-  FILE* text_out = stdout;  // the terminal the text console of mode 3 writes to
+  // The terminal the text console of mode 3 writes to; null for a run nobody watches.
+  FILE* text_out = stdout;
 };
 
 RunContext& run();

@@ -14,8 +14,8 @@ constexpr int8_t kEsc = 27;
 constexpr int8_t kLowerD = 100;
 constexpr int8_t kUpperD = 68;
 constexpr uint16_t kLeftButton = 1;
-constexpr int16_t kShotSlots = 10;
-constexpr int16_t kLaunchableSlots = 3;  // only three slots have a flag
+using game::kLaunchableSlots;
+using game::kShotSlots;
 constexpr uint32_t kFrameDelayMs = 10;
 constexpr uint8_t kTransparent = 255;
 
@@ -25,7 +25,21 @@ const char* const kCredits[] = {
     " razo.starpilot@example.org\n",
     " http://www.example.org/brombel/\n",
 };
+
+game::Scene* g_scene_in_play = nullptr;
+
+// The scene is in play from the first frame on, until main() is left, however it is
+// left (a run cut short unwinds through it).
+class InPlay {
+ public:
+  explicit InPlay(game::Scene& scene) { g_scene_in_play = &scene; }
+  ~InPlay() { g_scene_in_play = nullptr; }
+  InPlay(const InPlay&) = delete;
+  InPlay& operator=(const InPlay&) = delete;
+};
 }  // namespace
+
+game::Scene* game::scene_in_play() { return g_scene_in_play; }
 
 // A key if one is waiting, else 0 at once; extended keys come as 0 and then the scan code.
 int8_t inkey() {
@@ -34,13 +48,14 @@ int8_t inkey() {
 }
 
 void game::main() {
-  ship Ship;
-  stars Stars;
-  shot Shots[kShotSlots];
-  MyFirstEnemy sork(0.0, 0.0, 0.0, 1);
+  Scene scene;
+  ship& Ship = scene.Ship;
+  stars& Stars = scene.Stars;
+  shot(&Shots)[kShotSlots] = scene.Shots;
+  MyFirstEnemy& sork = scene.sork;
+  int16_t(&freeshots)[kLaunchableSlots] = scene.freeshots;
+  int16_t& b1flag = scene.b1flag;
   uint8_t logo[32 * 11];
-  int16_t freeshots[kLaunchableSlots] = {1, 1, 1};
-  int16_t b1flag = 0;
   uint16_t buttons;
   int16_t mickeyX, mickeyY;
   int8_t ch;
@@ -57,6 +72,7 @@ void game::main() {
   Ship.plot();
   sork.plot();
 
+  const InPlay in_play(scene);
   do {
     ch = inkey();
     if (ch == kLowerD || ch == kUpperD) Stars.drugtoggle();

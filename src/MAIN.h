@@ -124,6 +124,24 @@ class MyFirstEnemy {
 };
 
 namespace game {
+inline constexpr int16_t kShotSlots = 10;
+inline constexpr int16_t kLaunchableSlots = 3;  // only three slots have a flag
+
+// What of the game lives from one frame to the next: main()'s objects, made in the
+// order main() declares them. Between two frames (at the key test that opens each
+// one) they and the machine are the whole game: a copy of both taken there goes on
+// exactly as the game went on from there.
+struct Scene {
+  ship Ship;
+  stars Stars;
+  shot Shots[kShotSlots];
+  MyFirstEnemy sork{0.0, 0.0, 0.0, 1};
+  int16_t freeshots[kLaunchableSlots] = {1, 1, 1};
+  int16_t b1flag = 0;
+};
+
 // The original program's main(): start-up, the frame loop until Esc, shutdown.
 void main();
+// The scene of the game in play, from its first frame until main() returns; else null.
+Scene* scene_in_play();
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/refresh.h"
 
@@ -20,9 +21,18 @@ uint64_t refresh_cs(uint64_t refresh) {
   return (refresh * 100 + kHz / 2) / kHz;
 }
 
-void put16(std::vector<uint8_t>& out, int value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
+void put(std::string& out, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t byte : bytes) out.push_back(static_cast<char>(byte));
+}
+
+void put16(std::string& out, int value) {
+  put(out, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+}
+
+// Byte for byte: the 256 colours are 768 bytes without a gap.
+bool same_colours(const pc::RgbPalette& a, const pc::RgbPalette& b) {
+  static_assert(sizeof(pc::RgbPalette) == 3 * 256);
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
 struct Rect {
@@ -60,7 +70,7 @@ class LzwPacker {
   static constexpr uint32_t kEnd = kClear + 1;
   static constexpr uint32_t kLastCode = 4095;  // 12 bits
 
-  explicit LzwPacker(std::vector<uint8_t>& out) : out_(out) {
+  explicit LzwPacker(std::string& out) : out_(out) {
     out_.push_back(kMinCodeBits);
     clear();
   }
@@ -91,7 +101,6 @@ class LzwPacker {
     if (prefix_ >= 0) put(static_cast<uint32_t>(prefix_));
     put(kEnd);
     if (bit_count_ > 0) byte(static_cast<uint8_t>(bits_));
-    if (block_used_ > 0) flush_block();
     out_.push_back(0);  // the block terminator
   }
 
@@ -120,18 +129,18 @@ class LzwPacker {
     if (next_code_ >= (1u << code_bits_) && code_bits_ < 12) ++code_bits_;
   }
 
+  // A sub-block's length goes before its bytes: counted up as they come, up to 255.
   void byte(uint8_t value) {
-    block_[block_used_++] = value;
-    if (block_used_ == block_.size()) flush_block();
+    if (block_used_ == 0) {
+      block_at_ = out_.size();
+      out_.push_back(0);
+    }
+    out_.push_back(static_cast<char>(value));
+    out_[block_at_] = static_cast<char>(++block_used_);
+    if (block_used_ == 255) block_used_ = 0;
   }
 
-  void flush_block() {
-    out_.push_back(static_cast<uint8_t>(block_used_));
-    out_.insert(out_.end(), block_.begin(), block_.begin() + static_cast<long>(block_used_));
-    block_used_ = 0;
-  }
-
-  std::vector<uint8_t>& out_;
+  std::string& out_;
   std::array<uint32_t, kSlots> keys_{};
   std::array<uint16_t, kSlots> codes_{};
   uint32_t next_code_ = kEnd + 1;
@@ -139,8 +148,8 @@ class LzwPacker {
   int prefix_ = -1;  // the code of the string read so far; none before the first pixel
   uint32_t bits_ = 0;
   int bit_count_ = 0;
-  std::array<uint8_t, 255> block_{};
-  size_t block_used_ = 0;
+  size_t block_at_ = 0;  // where the length of the sub-block being written is
+  int block_used_ = 0;
 };
 
 }  // namespace
@@ -149,15 +158,18 @@ void GifEncoder::present(uint64_t refresh, const pc::Machine& machine) {
   if (machine.video_mode != pc::kModeGraphics || refresh < next_refresh_) return;
   next_refresh_ = (refresh / kRefreshesPerPicture + 1) * kRefreshesPerPicture;
 
-  Picture current;
-  std::copy_n(machine.vga_memory.begin(), pc::kVisibleBytes, current.pixels.begin());
-  current.colours = dac_colours_.rgb(machine.dac);
+  const pc::RgbPalette colours = pc::to_rgb(machine.dac.palette());
+  const uint8_t* pixels = machine.vga_memory.data();
   if (pending_refresh_.has_value()) {
     uint64_t delay_cs = refresh_cs(refresh) - refresh_cs(*pending_refresh_);
-    if (current == pending_ && delay_cs < kMaxDelayCs) return;  // the same picture, longer
+    if (same_colours(colours, pending_.colours) && delay_cs < kMaxDelayCs &&
+        std::memcmp(pixels, pending_.pixels.data(), pc::kVisibleBytes) == 0) {
+      return;  // the same picture, longer
+    }
     write_picture(pending_, static_cast<int>(delay_cs));
   }
-  pending_ = current;
+  std::memcpy(pending_.pixels.data(), pixels, pc::kVisibleBytes);
+  pending_.colours = colours;
   pending_refresh_ = refresh;
 }
 
@@ -172,37 +184,42 @@ void GifEncoder::finish() {
     write_picture(black, 0);
   }
   bytes_.push_back(0x3b);  // the trailer
+  begin_again();
+}
+
+void GifEncoder::restart() {
+  bytes_.clear();
+  begin_again();
+}
+
+void GifEncoder::begin_again() {
   header_written_ = false;
   pending_refresh_.reset();
   next_refresh_ = 0;
-  // A machine switched on anew can reach the same DAC generation with other colours.
-  dac_colours_.forget();
 }
 
 void GifEncoder::write_colours(const Colours& colours) {
   for (const pc::Rgb& colour : colours) {
-    bytes_.insert(bytes_.end(), {colour.red, colour.green, colour.blue});
+    put(bytes_, {colour.red, colour.green, colour.blue});
   }
 }
 
 void GifEncoder::write_header(const Colours& colours) {
-  static const uint8_t kSignature[] = {'G', 'I', 'F', '8', '9', 'a'};
-  bytes_.insert(bytes_.end(), std::begin(kSignature), std::end(kSignature));
+  put(bytes_, {'G', 'I', 'F', '8', '9', 'a'});
   put16(bytes_, kWidth);
   put16(bytes_, kHeight);
   // A global table of 2^8 entries, 8 bits a primary; no background, square pixels.
-  bytes_.insert(bytes_.end(), {0xf7, 0, 0});
+  put(bytes_, {0xf7, 0, 0});
   write_colours(colours);
   // The Netscape extension: play the animation again and again (a loop count of 0).
-  static const uint8_t kLoop[] = {0x21, 0xff, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
-                                  'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
-  bytes_.insert(bytes_.end(), std::begin(kLoop), std::end(kLoop));
+  put(bytes_,
+      {0x21, 0xff, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
   global_colours_ = colours;
   header_written_ = true;
 }
 
 void GifEncoder::write_picture(const Picture& picture, int delay_cs) {
-  bool whole = !header_written_ || picture.colours != shown_.colours;
+  bool whole = !header_written_ || !same_colours(picture.colours, shown_.colours);
   if (!header_written_) write_header(picture.colours);
 
   Rect rect{0, 0, kWidth, kHeight};
@@ -212,14 +229,14 @@ void GifEncoder::write_picture(const Picture& picture, int delay_cs) {
   }
   // The graphic control extension: the next picture draws over this one (disposal 1),
   // no transparent colour (its index, unused, is 255 as giflib wrote it).
-  bytes_.insert(bytes_.end(), {0x21, 0xf9, 4, 1 << 2});
+  put(bytes_, {0x21, 0xf9, 4, 1 << 2});
   put16(bytes_, delay_cs);
-  bytes_.insert(bytes_.end(), {0xff, 0});
+  put(bytes_, {0xff, 0});
 
-  bool local = picture.colours != global_colours_;
+  bool local = !same_colours(picture.colours, global_colours_);
   bytes_.push_back(0x2c);
   for (int value : {rect.left, rect.top, rect.width, rect.height}) put16(bytes_, value);
-  bytes_.push_back(local ? 0x87 : 0);  // a local table of 2^8 entries, not interlaced
+  bytes_.push_back(local ? '\x87' : 0);  // a local table of 2^8 entries, not interlaced
   if (local) write_colours(picture.colours);
   LzwPacker packer(bytes_);
   for (int y = rect.top; y < rect.top + rect.height; ++y) {

@@ -11,7 +11,7 @@
 //
 // The file is GIF89a (its graphic control extension carries the delays) with the
 // Netscape application extension, which tells a viewer to loop. The first picture
-// sets the global colour table (the DAC's 256 colours as pc::PaletteRgb gives them);
+// sets the global colour table (the DAC's 256 colours, each through pc::to_rgb);
 // a picture in other colours carries its own table and is written whole. Otherwise
 // only the rectangle that changed since the picture before is written, and a picture
 // the same as the one before only lengthens that one. Pixels are packed by the
@@ -20,7 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "hosts/core/run/refresh_sink.h"
 #include "platform/machine.h"
@@ -41,8 +41,12 @@ class GifEncoder : public RefreshSink {
   // makes a valid file, of one black picture. The next present begins another GIF.
   void finish();
 
-  // The file's bytes made so far; the owner may take them away as they come.
-  std::vector<uint8_t>& bytes() { return bytes_; }
+  // Drops what was made, pictures and bytes: the next present begins a GIF.
+  void restart();
+
+  // The file's bytes made so far; the owner may take them away as they come. (A string
+  // of bytes: the page has the code that grows one already.)
+  std::string& bytes() { return bytes_; }
 
  private:
   using Colours = pc::RgbPalette;
@@ -55,11 +59,11 @@ class GifEncoder : public RefreshSink {
   void write_picture(const Picture& picture, int delay_cs);
   void write_header(const Colours& colours);
   void write_colours(const Colours& colours);
+  void begin_again();
 
-  std::vector<uint8_t> bytes_;
+  std::string bytes_;
   bool header_written_ = false;
   Colours global_colours_{};
-  pc::PaletteRgb dac_colours_;
   Picture shown_;    // what a viewer shows after the pictures written so far
   Picture pending_;  // the newest picture, written once its length is known
   std::optional<uint64_t> pending_refresh_;

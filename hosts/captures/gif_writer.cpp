@@ -54,7 +54,7 @@ bool GifWriter::close(std::string* error) {
 }
 
 void GifWriter::write_out(size_t at_least) {
-  std::vector<uint8_t>& bytes = encoder_.bytes();
+  std::string& bytes = encoder_.bytes();
   if (bytes.empty() || bytes.size() < at_least) return;
   if (!write_all(fd_, bytes.data(), bytes.size())) {
     error_ = cannot_write(path_, std::strerror(errno));

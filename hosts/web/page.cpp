@@ -45,10 +45,48 @@ EM_JS(void, wake_page_waiter, (), {
   if (wake) wake();
 });
 
-// The page's "Play again" button calls Module.brombelPlayAgain.
-EM_ASYNC_JS(void, wait_for_page_play_again, (), {
-  await new Promise(function(again) { Module['brombelPlayAgain'] = again; });
-  Module['brombelPlayAgain'] = null;
+// The page's "Play again" button calls Module.brombelPlayAgain, "Save GIF"
+// Module.brombelSaveGif.
+EM_ASYNC_JS(int, wait_for_page_choice, (), {
+  var choice = await new Promise(function(choose) {
+    Module['brombelPlayAgain'] = function() { choose(0); };
+    Module['brombelSaveGif'] = function() { choose(1); };
+  });
+  Module['brombelPlayAgain'] = Module['brombelSaveGif'] = null;
+  return choice;
+});
+
+// The progress bar shows how far the GIF has come; then a message to itself comes back
+// as soon as the browser has done what was waiting, without the few milliseconds a
+// chain of timers is held back.
+EM_ASYNC_JS(void, take_page_turn, (double done), {
+  var bar = document.getElementById('gif-progress');
+  bar.hidden = false;
+  bar.value = done;
+  await new Promise(function(go) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = go;
+    channel.port2.postMessage(0);
+  });
+});
+
+// Copied out of the module's memory at once: a view of it would not outlive the
+// memory growing.
+EM_JS(void, keep_gif_bytes, (const char* bytes, size_t size), {
+  (Module['brombelGif'] = Module['brombelGif'] || []).push(HEAPU8.slice(bytes, bytes + size));
+});
+
+// Named as Save replay names the run's recording: for the game's switch-on time, in UTC.
+EM_JS(void, download_gif, (double switch_on_time_s), {
+  var t = new Date(switch_on_time_s * 1e3).toISOString();
+  var link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob(Module['brombelGif']));
+  Module['brombelGif'] = null;
+  link.download = 'brombel-' + t.slice(0, 4) + t.slice(5, 7) + t.slice(8, 10) + '-' +
+                  t.slice(11, 13) + t.slice(14, 16) + t.slice(17, 19) + '.gif';
+  link.click();
+  setTimeout(URL.revokeObjectURL, 6e4, link.href);
+  document.getElementById('gif-progress').hidden = true;
 });
 
 EM_ASYNC_JS(void, never_resume, (), { await new Promise(function(){}); });
@@ -73,7 +111,17 @@ void wait_for_wake() { wait_for_page_wake(); }
 
 void wake() { wake_page_waiter(); }
 
-void wait_for_play_again() { wait_for_page_play_again(); }
+AfterGame wait_after_game() {
+  return wait_for_page_choice() == 1 ? AfterGame::kSaveGif : AfterGame::kPlayAgain;
+}
+
+void take_gif_turn(double done) { take_page_turn(done); }
+
+void take_gif_bytes(const char* bytes, size_t size) { keep_gif_bytes(bytes, size); }
+
+void hand_over_gif(int64_t switch_on_time_s) {
+  download_gif(static_cast<double>(switch_on_time_s));
+}
 
 void wait_forever() {
   for (;;) never_resume();

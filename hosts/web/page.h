@@ -3,6 +3,7 @@
 // page's own script (web/index.html) turns these into what a player sees: hints,
 // messages, the text console in place of the canvas, the "Play again" button.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,8 +44,25 @@ void release_pointer();
 void wait_for_wake();
 void wake();
 
-// Gives the page back to the browser until the player asks for another game.
-void wait_for_play_again();
+// What the player asks for once the game is over.
+enum class AfterGame { kPlayAgain, kSaveGif };
+
+// Gives the page back to the browser until the player asks for another game, or for a
+// GIF of this one ("Save GIF", shown when the run kept its recording).
+AfterGame wait_after_game();
+
+// Shows how far the GIF has come on the page's progress bar, and gives the page back
+// to the browser for a turn (its events, a picture drawn): the replay that makes it
+// (gif_replay.h) is too long to do in one go.
+void take_gif_turn(double done);
+
+// The GIF's next bytes: the page keeps a copy.
+void take_gif_bytes(const char* bytes, size_t size);
+
+// The GIF is whole: the browser downloads what the page kept of it as
+// brombel-YYYYMMDD-HHMMSS.gif, named for the game's switch-on time in UTC as its saved
+// replay is, and the progress bar goes away.
+void hand_over_gif(int64_t switch_on_time_s);
 
 // Returns the page to the browser for good: the run is over, the machine stays as it
 // is for anyone who wants to look at it.

@@ -1,6 +1,8 @@
 // The brombel page's program: reads the page's address, builds the PC and the web
 // host to put it on, and runs the game until Esc (or until the page stops it); then,
-// as often as the player asks, again.
+// as often as the player asks, a GIF of it or another game.
+#include <emscripten.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -11,9 +13,11 @@
 #include "hosts/core/config/options.h"
 #include "hosts/core/demo/demo.h"
 #include "hosts/core/demo/demo_format.h"
+#include "hosts/core/run/keyframes.h"
 #include "hosts/core/run/run.h"
 #include "hosts/core/run/session.h"
 #include "hosts/web/built_in_files.h"
+#include "hosts/web/gif_replay.h"
 #include "hosts/web/memory_files.h"
 #include "hosts/web/page.h"
 #include "hosts/web/page_exports.h"
@@ -62,7 +66,7 @@ namespace host {
 // options ask for one, goes to `tape` and stays there for the page to read until the next game
 // begins.
 void play_game(const host::Options& options, host::DemoStream* playback, bool first,
-               std::optional<host::DemoTape>& tape) {
+               std::optional<host::DemoTape>& tape, host::Keyframes& keyframes) {
   if (!first) pc::reset_machine();
   if (!first && playback != nullptr) playback->restart();  // bytes in memory: it always can
   pc::Machine& machine = pc::machine();
@@ -76,9 +80,27 @@ void play_game(const host::Options& options, host::DemoStream* playback, bool fi
   host::publish_recording(tape.has_value() ? &*tape : nullptr);
 
   host::Session session(options.frames, playback, tape.has_value() ? &*tape : nullptr);
+  // For Save GIF, which plays the recording again from the newest keyframe before its
+  // last 30 s.
+  keyframes.clear();
+  session.keep_keyframes(&keyframes);
   host::WebHost web_host(session);
   host::run_game(web_host, session);
   web_host.game_over();
+}
+
+// The last 30 s of the game just over, as a GIF the browser downloads.
+void save_gif(const host::DemoTape& tape, const host::Keyframes& keyframes) {
+  host::DemoStream recording(tape.text(), "the recording");
+  std::string error;
+  if (!recording.check(&error)) {
+    std::fputs(("brombel: cannot make a GIF: " + error + "\n").c_str(), stderr);
+    return;
+  }
+  const host::ReplayPacing pacing{host::page::take_gif_turn, emscripten_get_now,
+                                  host::page::take_gif_bytes};
+  host::replay_to_gif(recording, &keyframes, pacing);
+  host::page::hand_over_gif(recording.time_s());
 }
 
 }  // namespace host
@@ -102,8 +124,11 @@ int main(int argc, char** argv) {
 
   // "Play again" starts the same program over on a fresh machine, in the same page.
   std::optional<host::DemoTape> tape;
+  host::Keyframes keyframes;
   for (bool first = true;; first = false) {
-    host::play_game(options, playback, first, tape);
-    host::page::wait_for_play_again();
+    host::play_game(options, playback, first, tape, keyframes);
+    while (host::page::wait_after_game() == host::page::AfterGame::kSaveGif) {
+      if (tape.has_value()) host::save_gif(*tape, keyframes);
+    }
   }
 }

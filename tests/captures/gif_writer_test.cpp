@@ -297,7 +297,7 @@ TEST(GifWriterTest, NoisePicturesFillTheCodeTableAgainAndAgainAndReadBackAsTheDi
 TEST(GifWriterTest, TheEncoderMakesOneWholeGifAfterAnotherInMemory) {
   test::TempDir dir;
   GifEncoder encoder;
-  std::vector<std::vector<uint8_t>> gifs;
+  std::vector<std::string> gifs;
   for (uint8_t colour : {5, 9}) {
     pc::Machine& machine = graphics_machine();  // a fresh machine: its DAC counts again
     for (uint64_t refresh = 0; refresh < 6; ++refresh) {
@@ -310,9 +310,7 @@ TEST(GifWriterTest, TheEncoderMakesOneWholeGifAfterAnotherInMemory) {
   }
   for (size_t i = 0; i < gifs.size(); ++i) {
     const std::string path = dir.file("gif" + std::to_string(i) + ".gif");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(gifs[i].data()),
-               static_cast<std::streamsize>(gifs[i].size()));
+    std::ofstream(path, std::ios::binary) << gifs[i];
     ReadBack back = read_gif(path);
     ASSERT_EQ(back.frames.size(), 3u) << path;
     EXPECT_EQ(back.frames.back().canvas[4 * 321], i == 0 ? 5 : 9) << path;

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "hosts/core/run/keyframes.h"
 #include "hosts/core/run/signals.h"
 
 namespace host {
@@ -25,6 +26,7 @@ void Session::finish(std::optional<pc::EndReason> end) {
 
 FrameDecision Session::begin_frame(pc::Machine& machine, std::optional<pc::EndReason> requested) {
   const pc::RunContext& run = pc::run();
+  if (keyframes_ != nullptr) keyframes_->at_frame_boundary(machine);
   if (recording_ != nullptr && frames_recorded_ < run.frames_begun) {
     recording_->write(run.readings);
     ++frames_recorded_;

@@ -15,6 +15,8 @@
 
 namespace host {
 
+class Keyframes;
+
 // What the frame boundary decided.
 struct FrameDecision {
   std::optional<pc::EndReason> end;  // the run ends at this key test
@@ -51,6 +53,9 @@ class Session {
   // the list growing.
   void add_sink(RefreshSink* sink) { sinks_.push_back(sink); }
   bool capturing() const { return !sinks_.empty(); }
+  // From now on a keyframe goes to `keyframes` every so often (keyframes.h). Before
+  // the run; it outlives the session.
+  void keep_keyframes(Keyframes* keyframes) { keyframes_ = keyframes; }
   void present(uint64_t refresh, const pc::Machine& machine) {
     for (RefreshSink* sink : sinks_) sink->present(refresh, machine);
   }
@@ -61,6 +66,7 @@ class Session {
   DemoSink* recording_;
   uint64_t frames_recorded_ = 0;
   std::vector<RefreshSink*> sinks_;
+  Keyframes* keyframes_ = nullptr;
 };
 
 // The calendar time the clock reads at switch-on: --time when given, else the demo's

@@ -88,8 +88,9 @@ export async function frames(page) {
   return page.evaluate(() => Module._brombel_frames());
 }
 
+// From the page's first bytes on: until the module is in place, no frame has begun.
 export async function wait_for_frames(page, count, timeout = 10000) {
-  await page.waitForFunction((n) => Module._brombel_frames() >= n, count, {
+  await page.waitForFunction((n) => Module._brombel_frames?.() >= n, count, {
     timeout,
     polling: 10,
   });
