@@ -12,7 +12,9 @@ import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
 import { launch_browser } from './support/driver.mjs';
-import { frames, open_page_in, wait_for_frames, wait_for_state } from './support/page.mjs';
+import {
+  frames, note_downloads, open_page_in, wait_for_frames, wait_for_state,
+} from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
 const run = promisify(execFile);
@@ -38,8 +40,7 @@ after(async () => {
 });
 
 // Every frame the browser draws, by its time; what the page's policy refuses; each
-// value the progress bar shows; and the files the page hands the browser to keep (a
-// download's name and bytes, read from the link's blob), in either browser.
+// value the progress bar shows.
 function watch_page() {
   window.brombelFrameTimes = [];
   const frame = (time) => {
@@ -56,21 +57,6 @@ function watch_page() {
     const bar = document.getElementById('gif-progress');
     if (bar) window.brombelProgress.push({ value: bar.value, hidden: bar.hidden, time: performance.now() });
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden', 'value'] });
-  window.brombelDownloads = [];
-  const blobs = new Map();
-  const make_address = URL.createObjectURL;
-  URL.createObjectURL = (blob) => {
-    const address = make_address(blob);
-    blobs.set(address, blob);
-    return address;
-  };
-  const click = HTMLAnchorElement.prototype.click;
-  HTMLAnchorElement.prototype.click = function () {
-    if (!this.download || !blobs.has(this.href)) return click.call(this);
-    const name = this.download;
-    window.brombelDownloads.push(blobs.get(this.href).arrayBuffer().then(
-        (bytes) => ({ name, bytes: Array.from(new Uint8Array(bytes)) })));
-  };
 }
 
 // The headless host's GIF of the same recording.
@@ -88,7 +74,8 @@ describe('Save GIF', () => {
   let errors;
 
   before(async () => {
-    ({ page, errors } = await open_page_in(browser.context, `${server.origin}/`, [watch_page]));
+    ({ page, errors } = await open_page_in(browser.context, `${server.origin}/`,
+        [watch_page, note_downloads]));
   });
 
   after(async () => {

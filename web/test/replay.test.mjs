@@ -12,8 +12,8 @@ import { deflateRawSync } from 'node:zlib';
 import { launch_browser } from './support/driver.mjs';
 import { headless_dump, played_dump, replay_link } from './support/native.mjs';
 import {
-  canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, open_page_in,
-  parse_recording, poll, wait_for_state,
+  canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, note_downloads,
+  open_page_in, parse_recording, poll, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -38,28 +38,11 @@ after(async () => {
 
 function open_page(address = '', init_scripts = []) {
   return open_page_in(browser.context, `${server.origin}/${address}`,
-                      [note_handed_over, ...init_scripts]);
+                      [note_downloads, note_copied, ...init_scripts]);
 }
 
-// What the page hands the browser to keep, as the browser would get it: a file to
-// download (its name and its bytes, read from the link's blob) and a text for the
-// clipboard. Where the browser would put them is its own business; what the page
-// gave is what the tests check, in either browser.
-function note_handed_over() {
-  window.brombelDownloads = [];
-  const blobs = new Map();  // (the page's policy lets no fetch read a blob: address)
-  const make_address = URL.createObjectURL;
-  URL.createObjectURL = (blob) => {
-    const address = make_address(blob);
-    blobs.set(address, blob);
-    return address;
-  };
-  const click = HTMLAnchorElement.prototype.click;
-  HTMLAnchorElement.prototype.click = function () {
-    if (!this.download || !blobs.has(this.href)) return click.call(this);
-    const name = this.download;
-    window.brombelDownloads.push(blobs.get(this.href).text().then((text) => ({ name, text })));
-  };
+// What the page hands the browser for the clipboard, as the browser would get it.
+function note_copied() {
   window.brombelCopied = [];
   if (navigator.clipboard) {
     navigator.clipboard.writeText = (text) => {
@@ -204,7 +187,8 @@ describe('a game played on the page, saved and shared', () => {
     const before = await page.evaluate(() => window.brombelDownloads.length);
     await page.click('#save');
     await page.waitForFunction((n) => window.brombelDownloads.length > n, before);
-    const { name, text } = await page.evaluate((n) => window.brombelDownloads[n], before);
+    const { name, bytes } = await page.evaluate((n) => window.brombelDownloads[n], before);
+    const text = Buffer.from(bytes).toString();
     const path = join(fixtures, name);
     await writeFile(path, text);
     return { name, path, text };

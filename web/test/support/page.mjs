@@ -179,3 +179,26 @@ export function first_difference(a, b) {
   for (let i = 0; i < length; ++i) if (a[i] !== b[i]) return i;
   return a.length === b.length ? -1 : length;
 }
+
+// An init script: the files the page hands the browser to keep, as the browser would
+// get them (a download's name and its bytes, read from the link's blob, as an array),
+// in window.brombelDownloads in the order they came. Where the browser would put them
+// is its own business; what the page gave is what the tests check, in either browser.
+// (The page's policy lets no fetch read a blob: address, so the blobs are kept.)
+export function note_downloads() {
+  window.brombelDownloads = [];
+  const blobs = new Map();
+  const make_address = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const address = make_address(blob);
+    blobs.set(address, blob);
+    return address;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download || !blobs.has(this.href)) return click.call(this);
+    const name = this.download;
+    window.brombelDownloads.push(blobs.get(this.href).arrayBuffer().then(
+        (bytes) => ({ name, bytes: Array.from(new Uint8Array(bytes)) })));
+  };
+}
