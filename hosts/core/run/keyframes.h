@@ -37,16 +37,11 @@ class Keyframes {
   // The newest keyframe taken after frame 0 and at or before `frames_begun`; null
   // when there is none.
   const Keyframe* newest_up_to(uint64_t frames_begun) const;
-  void clear() {
-    kept_.clear();
-    newest_frames_ = 0;
-  }
+  void clear() { kept_.clear(); }
   size_t size() const { return kept_.size(); }
 
  private:
-  std::vector<Keyframe> kept_;  // a ring of up to kKeyframesKept
-  size_t oldest_ = 0;           // where in the ring the next keyframe goes once it is full
-  uint64_t newest_frames_ = 0;
+  std::vector<Keyframe> kept_;  // oldest first, up to kKeyframesKept
 };
 
 }  // namespace host
