@@ -20,7 +20,7 @@
 set -eu
 
 make_packages="make"
-build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev"
+build_packages="make g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libxrender-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev"
 test_packages="$build_packages xvfb xauth xdotool x11-utils x11-apps imagemagick openbox libx11-dev python3"
 test_packages="$test_packages desktop-file-utils appstream pngcheck gifsicle groff-base sway grim wtype libwayland-dev xkb-data"
 web_packages="cmake ninja-build python3 nodejs node-terser emscripten"

@@ -28,11 +28,14 @@ int on_display_lost(Display* display) {
 
 Display* g_own_connection = nullptr;
 Window g_own_window = 0;
+XID g_window_resource = 0;
 XErrorHandler g_handler_before = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* error) {
-  const bool window_gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-  if (display == g_own_connection && window_gone && error->resourceid == g_own_window) {
+  const bool window_gone = ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+                            error->resourceid == g_own_window) ||
+                           (g_window_resource != 0 && error->resourceid == g_window_resource);
+  if (display == g_own_connection && window_gone) {
     end_run("X server");
   }
   return g_handler_before != nullptr ? g_handler_before(display, error) : 0;
@@ -66,7 +69,10 @@ void end_run_when_window_is_gone(Display* connection, Window window) {
   }
   g_own_connection = connection;
   g_own_window = window;
+  g_window_resource = 0;
 }
+
+void count_as_the_window(XID resource) { g_window_resource = resource; }
 
 void end_run_if_compositor_is_lost(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)

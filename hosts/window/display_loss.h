@@ -24,6 +24,9 @@ void end_run_when_display_is_lost(std::function<int(const char* server)> end_run
 // error on it ends the run as the display going away, and any other error goes to the
 // handler that was there before. Null stops it (the connection is about to close).
 void end_run_when_window_is_gone(Display* connection, Window window);
+// A resource of that connection's that the server frees with the window (RENDER's
+// picture of it): any error about it, too, is the window gone. 0 for none.
+void count_as_the_window(XID resource);
 
 // At SDL_QUIT: when it was the Wayland compositor going away, ends the run as above
 // and does not return.

@@ -35,6 +35,12 @@ PictureFit fit_picture(int window_w, int window_h, bool square_pixels) {
   return fit;
 }
 
+std::array<PixelRect, 4> bars_around(const PixelRect& target, int w, int h) {
+  const PixelRect& t = target;
+  return {PixelRect{0, 0, w, t.y}, PixelRect{0, t.y + t.h, w, h - t.y - t.h},
+          PixelRect{0, t.y, t.x, t.h}, PixelRect{t.x + t.w, t.y, w - t.x - t.w, t.h}};
+}
+
 void map_axis(int source_len, int scaled_len, std::span<AxisTap> taps) {
   const int64_t final_len = static_cast<int64_t>(taps.size());
   for (int64_t i = 0; i < final_len; ++i) {

@@ -3,6 +3,7 @@
 // sharp: nearest neighbour up to the largest whole multiple of the shown size that
 // fits, then one smooth step to the letterboxed rectangle. Pure geometry.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -29,6 +30,10 @@ struct PictureFit {
 // A monitor of the time showed mode 13h at 4:3, each pixel 1.2 times as tall as wide;
 // `square_pixels` shows it 1:1 instead. A window with no area gives an empty target.
 PictureFit fit_picture(int window_w, int window_h, bool square_pixels);
+
+// The black bars of a w x h window around `target`: above, below, left, right (some
+// of them empty).
+std::array<PixelRect, 4> bars_around(const PixelRect& target, int w, int h);
 
 // One destination pixel along an axis of the two-step scale: a blend of two source
 // pixels, `weight` 256ths of `second` (0 wherever the smooth step lands inside one

@@ -22,6 +22,9 @@ class Presenter {
   // The window was exposed, resized or shown again: what it shows may no longer be
   // what was last presented. The next present shows all of the picture.
   virtual void window_changed() {}
+  // For --frame-stats: who scaled the last picture shown ("was scaled by the X
+  // server", "was scaled here"); empty where the path does not know.
+  virtual std::string scaling() const { return {}; }
 };
 
 // The draw paths, each made for a window or null with SDL's error left set.

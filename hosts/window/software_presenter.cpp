@@ -5,16 +5,22 @@
 // The surface keeps what was drawn into it, so a present draws and sends on only the
 // rectangles where the picture changed since the last one; all of it after the
 // surface was made anew, the window was exposed or resized, or the VGA left mode 13h.
+// Where the scaling is nearest neighbour alone and the display server scales exactly
+// so, the picture's changes are drawn at its own size and the server scales them.
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "hosts/window/letterbox.h"
+#include "hosts/window/nearest_blocks.h"
 #include "hosts/window/pixel_layout.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/sharp_scaler.h"
+#include "hosts/window/unscaled_picture.h"
 #include "hosts/window/window_pixels.h"
 #include "platform/palette_rgb.h"
 
@@ -29,6 +35,13 @@ class SoftwarePresenter : public Presenter {
   ~SoftwarePresenter() override { SDL_FreeSurface(staging_); }
 
   void present(const pc::Machine& machine) override {
+    if (ServerScaler* server = pixels_->server_scaler();
+        server != nullptr && present_on_server(*server, machine)) {
+      on_server_ = true;
+      return;
+    }
+    if (on_server_) whole_ = true;  // the window shows what the server drew
+    on_server_ = false;
     SDL_Surface* surface = pixels_->surface();  // remade after a resize
     if (surface == nullptr || !fit_surface(*surface)) return;
     SDL_Surface* canvas = staging_ != nullptr ? staging_ : surface;
@@ -69,9 +82,53 @@ class SoftwarePresenter : public Presenter {
     whole_ = machine.video_mode != pc::kModeGraphics || fit_.target.w == 0;
   }
 
-  void window_changed() override { whole_ = true; }
+  void window_changed() override { whole_ = server_whole_ = true; }
+
+  std::string scaling() const override {
+    return on_server_ ? "was scaled by the X server" : "was scaled here";
+  }
 
  private:
+  // False where the server does not scale this window's picture: a size whose scaling
+  // blends, a server without the means, or no picture to draw in.
+  bool present_on_server(ServerScaler& server, const pc::Machine& machine) {
+    int w = 0, h = 0;
+    server.window_size(&w, &h);
+    if (w != server_w_ || h != server_h_) {
+      server_w_ = w;
+      server_h_ = h;
+      blocks_ =
+          NearestBlocks::of(fit_picture(w, h, square_pixels_), pc::kScreenWidth, pc::kScreenHeight);
+      on_server_plan_ =
+          blocks_.has_value() && server.plan(*blocks_, pc::kScreenWidth, pc::kScreenHeight);
+      server_whole_ = true;
+    }
+    if (!on_server_plan_) return false;
+    SDL_Surface* picture = server.picture();
+    if (picture == nullptr) return false;
+    if (!on_server_) server_whole_ = true;
+    damage_.clear();
+    covering_.clear();
+    if (machine.video_mode != pc::kModeGraphics) {
+      const PixelRect window{0, 0, w, h};
+      server.fill_black({&window, 1});
+      server.send(damage_, covering_);
+      server_whole_ = true;  // and the way back to 13h
+      return true;
+    }
+    if (server_whole_) {
+      server.fill_black(bars_around(blocks_->target(), w, h));
+      unscaled_.forget();
+    }
+    const pc::PixelPalette& colours = colours_.pixels(machine.dac, pixel_layout(*picture->format));
+    unscaled_.draw_changes(machine.vga_memory.data(), colours,
+                           static_cast<uint8_t*>(picture->pixels), picture->pitch, &damage_);
+    for (const PixelRect& r : damage_) covering_.push_back(blocks_->covering(r));
+    server.send(damage_, covering_);
+    server_whole_ = false;
+    return true;
+  }
+
   // Replans when the surface changed size or format, or is another surface; false if
   // it cannot be drawn on.
   bool fit_surface(const SDL_Surface& surface) {
@@ -104,15 +161,9 @@ class SoftwarePresenter : public Presenter {
   }
 
   void fill_bars(SDL_Surface* canvas, uint32_t black) const {
-    const PixelRect& t = fit_.target;
-    const SDL_Rect bars[] = {
-        {0, 0, canvas->w, t.y},
-        {0, t.y + t.h, canvas->w, canvas->h - t.y - t.h},
-        {0, t.y, t.x, t.h},
-        {t.x + t.w, t.y, canvas->w - t.x - t.w, t.h},
-    };
-    for (const SDL_Rect& bar : bars) {
-      if (bar.w > 0 && bar.h > 0) SDL_FillRect(canvas, &bar, black);
+    for (const PixelRect& bar : bars_around(fit_.target, canvas->w, canvas->h)) {
+      const SDL_Rect rect{bar.x, bar.y, bar.w, bar.h};
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(canvas, &rect, black);
     }
   }
 
@@ -130,6 +181,17 @@ class SoftwarePresenter : public Presenter {
   pc::PaletteRgb colours_;
   std::vector<PixelRect> damage_;  // what this present drew; kept, so no allocation a frame
   std::vector<SDL_Rect> rects_;    // the same, for SDL
+
+  // The server's scaling: the window size it was planned for, the plan, and the
+  // picture at its own size drawn only where it changed.
+  bool on_server_ = false;  // the last present went that way
+  int server_w_ = -1;
+  int server_h_ = -1;
+  std::optional<NearestBlocks> blocks_;
+  bool on_server_plan_ = false;
+  bool server_whole_ = true;
+  UnscaledPicture unscaled_{pc::kScreenWidth, pc::kScreenHeight};
+  std::vector<PixelRect> covering_;
 };
 
 }  // namespace
@@ -140,6 +202,11 @@ std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window, bool squar
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<WindowPixels> pixels = make_window_pixels(window);
   if (pixels == nullptr) return nullptr;
+  return make_surface_presenter(std::move(pixels), square_pixels);
+}
+
+std::unique_ptr<Presenter> make_surface_presenter(std::unique_ptr<WindowPixels> pixels,
+                                                  bool square_pixels) {
   return std::make_unique<SoftwarePresenter>(std::move(pixels), square_pixels);
 }
 

@@ -67,6 +67,8 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     if (stats_ != nullptr) {
       std::string summary = stats_->summary();
       if (!summary.empty()) std::fprintf(stderr, "brombel: %s\n", summary.c_str());
+      const std::string scaling = presenter_->scaling();
+      if (!scaling.empty()) std::fprintf(stderr, "brombel: the last picture %s\n", scaling.c_str());
     }
     presenter_.reset();  // the renderer goes before its window
     gamepad_.reset();    // the pad goes before SDL does

@@ -10,10 +10,14 @@
 // each rectangle is one XShmPutImage, the last asks the server to say when it has read
 // the memory, and nothing waits for that. The next present, some 14 ms later, finds
 // the word already come (one read, no wait) before it draws into the image again.
+// Where the server has RENDER it can also scale the picture itself (server_scaler.h).
 
 #include <SDL.h>
 
 #include <memory>
+
+#include "hosts/window/presenter.h"
+#include "hosts/window/server_scaler.h"
 
 namespace host {
 
@@ -26,10 +30,17 @@ class WindowPixels {
   // Sends all of the surface, or only these rectangles of it, to the screen.
   virtual void send_all() = 0;
   virtual void send(const SDL_Rect* rects, int count) = 0;
+  // The server's own scaling of the picture into the window, where it has one.
+  virtual ServerScaler* server_scaler() { return nullptr; }
 };
 
 // The X one where the window is on X with MIT-SHM, else SDL's window surface; null
 // (with SDL's error) when the window cannot be drawn in at all.
 std::unique_ptr<WindowPixels> make_window_pixels(SDL_Window* window);
+
+// The software path drawing through `pixels`: make_surface_presenter() with the
+// window's own.
+std::unique_ptr<Presenter> make_surface_presenter(std::unique_ptr<WindowPixels> pixels,
+                                                  bool square_pixels);
 
 }  // namespace host

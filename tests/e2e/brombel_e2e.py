@@ -155,6 +155,22 @@ class Picture:
     def rows(self, first, last):
         return self.rgb[first * 3 * self.width:(last + 1) * 3 * self.width]
 
+    def scaled(self, width, height):
+        """The picture in width x height by nearest neighbour alone, each pixel copied
+        into the block whose pixel centres fall in it: what a window of a whole multiple
+        of the shown shape shows."""
+        source = lambda x, size, scaled: (2 * x + 1) * size // (2 * scaled)
+        pixels = [self.rgb[3 * i:3 * i + 3] for i in range(self.width * self.height)]
+        columns = [source(x, self.width, width) for x in range(width)]
+        rows = {}
+        out = []
+        for y in range(height):
+            sy = source(y, self.height, height)
+            if sy not in rows:
+                rows[sy] = b"".join(pixels[sy * self.width + sx] for sx in columns)
+            out.append(rows[sy])
+        return Picture(width, height, b"".join(out))
+
     def __eq__(self, other):
         return (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
 
@@ -300,9 +316,15 @@ def replay(demo, frames, cwd):
 
 def frame_showing(picture, demo, candidates, cwd):
     """The number of frames of `demo` after which the game's picture is exactly
-    `picture`, among `candidates`; None when no candidate gives it."""
+    `picture` (scaled to its size where it is larger), among `candidates`; None when no
+    candidate gives it."""
     for frames in candidates:
-        if 0 <= frames <= len(demo.frames) and replay(demo, frames, cwd) == picture:
+        if not 0 <= frames <= len(demo.frames):
+            continue
+        shown = replay(demo, frames, cwd)
+        if (picture.width, picture.height) != (shown.width, shown.height):
+            shown = shown.scaled(picture.width, picture.height)
+        if shown == picture:
             return frames
     return None
 
@@ -419,11 +441,11 @@ class XServerTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.x.stop()
 
-    def start_game(self, *args, cwd=None, record=True, time_s=1234, closed=()):
+    def start_game(self, *args, cwd=None, record=True, time_s=1234, closed=(), **scale):
         if cwd is None:
             cwd = game_directory()
             self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
-        game = Game(self.x, cwd, list(args), record=record, time_s=time_s, closed=closed)
+        game = Game(self.x, cwd, list(args), record=record, time_s=time_s, closed=closed, **scale)
         self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
         self.addCleanup(game.stop)  # first of these three to run
         return game
@@ -477,14 +499,18 @@ class GameProcess(GameRun):
 
 
 class Game(GameProcess):
-    """brombel in a 320 x 200 window (--scale 1 --square-pixels: one pixel a pixel)."""
+    """brombel in a 320 x 200 window (--scale 1 --square-pixels: one pixel a pixel), or
+    at the scale `scale_args` ask for (then `ship_at` is where the ship's red shows at
+    the start)."""
 
-    def __init__(self, x, cwd, args, record=True, time_s=1234, closed=()):
+    def __init__(self, x, cwd, args, record=True, time_s=1234, closed=(),
+                 scale_args=("--scale", "1", "--square-pixels"), ship_at=(160, 79)):
         """`record`: True for session.demo in `cwd`, a path for elsewhere, False for none.
         `closed`: the standard streams (1, 2) the game starts with closed."""
         self.x, self.cwd = x, cwd
+        self.ship_at = ship_at
         self.recording = (os.path.join(cwd, "session.demo") if record is True else record or None)
-        command = [BINARY, "--scale", "1", "--square-pixels", "--time", str(time_s)] + args
+        command = [BINARY] + list(scale_args) + ["--time", str(time_s)] + args
         if record:
             command += ["--record", self.recording]
         self.out_dir = tempfile.mkdtemp(prefix="brombel-e2e-out-")
@@ -512,7 +538,7 @@ class Game(GameProcess):
         self.window = wait_for(self._find_window, "the game's window")
         # The window is up once it shows the game's first picture, and the game's once
         # it has the focus and has captured the mouse (a desktop may take its time).
-        wait_for(lambda: self.grab().pixel(160, 79) == SHIP_RED, "the first picture")
+        wait_for(lambda: self.grab().pixel(*self.ship_at) == SHIP_RED, "the first picture")
         wait_for(self.pointer_confined, "the game to capture the mouse", poll_s=0.1)
         if record:
             # A press this soon after the window took the focus would be taken for the

@@ -107,6 +107,18 @@ class PictureTest(XServerTestCase):
         self.assertEqual(picture.rows(0, PLAYFIELD_TOP - 1),
                          Picture.from_dump(dump).rows(0, PLAYFIELD_TOP - 1))
 
+    def test_at_the_size_it_opens_at_the_x_server_scales_each_pixel_into_its_block(self):
+        # 960 x 720: three columns a pixel, three or four rows; the server copies them.
+        game = self.start_game("--frame-stats", scale_args=(), ship_at=(481, 285))
+        for _ in range(3):  # pictures of the game as it goes on, each exact
+            game.wait_frames(game.frames() + 3)
+            picture, candidates = game.grab_with_frames()
+            self.assertEqual((picture.width, picture.height), (960, 720))
+            assert_shows_game(self, game, picture, candidates)
+        game.process.send_signal(signal.SIGTERM)
+        game.wait_exit()
+        self.assertIn("brombel: the last picture was scaled by the X server", game.stderr())
+
     def test_the_ship_follows_the_mouse_and_stops_at_its_bounds(self):
         game = self.start_game()
         box = START_BOX

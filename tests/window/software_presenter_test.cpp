@@ -7,15 +7,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "hosts/core/config/options.h"
 #include "hosts/window/letterbox.h"
+#include "hosts/window/nearest_blocks.h"
 #include "hosts/window/pixel_layout.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/sharp_scaler.h"
+#include "hosts/window/window_pixels.h"
 #include "platform/machine.h"
 #include "platform/services.h"
 
@@ -135,6 +139,138 @@ TEST(WindowSoftwarePresenter, EveryPresentLeavesTheWholePictureInTheWindow) {
     presenter->present(machine);
     ASSERT_EQ(first_difference(window.get(), machine), "");
   }
+}
+
+// A display server that scales as NearestBlocks says, into the dummy window's surface
+// (the window as the screen shows it), and may refuse a size.
+class FakeServer final : public ServerScaler {
+ public:
+  explicit FakeServer(SDL_Window* window) : window_(window) {}
+  ~FakeServer() override { SDL_FreeSurface(picture_); }
+
+  void window_size(int* w, int* h) override { SDL_GetWindowSize(window_, w, h); }
+  bool plan(const NearestBlocks& blocks, int source_w, int source_h) override {
+    ++plans;
+    blocks_ = blocks;
+    SDL_FreeSurface(picture_);
+    picture_ = nullptr;
+    if (refuse) return false;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    picture_ = SDL_CreateRGBSurfaceWithFormat(0, source_w, source_h, 32, screen->format->format);
+    SDL_FillRect(picture_, nullptr, 0x00ABCDEFu);  // a trial's pixels, say
+    return true;
+  }
+  SDL_Surface* picture() override { return picture_; }
+  void send(std::span<const PixelRect> source, std::span<const PixelRect> covering) override {
+    ++sends;
+    EXPECT_EQ(source.size(), covering.size());
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    const PixelRect& t = blocks_->target();
+    for (size_t i = 0; i < covering.size(); ++i) {
+      EXPECT_EQ(covering[i], blocks_->covering(source[i]));
+      for (int y = covering[i].y; y < covering[i].y + covering[i].h; ++y) {
+        for (int x = covering[i].x; x < covering[i].x + covering[i].w; ++x) {
+          const auto* from = static_cast<const uint8_t*>(picture_->pixels) +
+                             blocks_->source_row(y - t.y) * picture_->pitch;
+          auto* to = static_cast<uint8_t*>(screen->pixels) + y * screen->pitch;
+          reinterpret_cast<uint32_t*>(to)[x] =
+              reinterpret_cast<const uint32_t*>(from)[blocks_->source_column(x - t.x)];
+        }
+      }
+    }
+  }
+  void fill_black(std::span<const PixelRect> rects) override {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    for (const PixelRect& r : rects) {
+      const SDL_Rect rect{r.x, r.y, r.w, r.h};
+      if (r.w > 0 && r.h > 0) SDL_FillRect(screen, &rect, SDL_MapRGB(screen->format, 0, 0, 0));
+    }
+  }
+
+  bool refuse = false;
+  int plans = 0;
+  int sends = 0;
+
+ private:
+  SDL_Window* window_;
+  std::optional<NearestBlocks> blocks_;
+  SDL_Surface* picture_ = nullptr;
+};
+
+// The window's own surface where the server does not scale; the fake server where it
+// does.
+class FakePixels final : public WindowPixels {
+ public:
+  FakePixels(SDL_Window* window, FakeServer* server) : window_(window), server_(server) {}
+  SDL_Surface* surface() override { return SDL_GetWindowSurface(window_); }
+  void send_all() override {}
+  void send(const SDL_Rect* rects, int count) override {
+    (void)rects;
+    (void)count;
+  }
+  ServerScaler* server_scaler() override { return server_; }
+
+ private:
+  SDL_Window* window_;
+  FakeServer* server_;
+};
+
+TEST(WindowSoftwarePresenter, TheServersScalingLeavesTheWholePictureInTheWindowToo) {
+  DummyWindow window(960, 720);
+  ASSERT_NE(window.get(), nullptr) << SDL_GetError();
+  FakeServer server(window.get());
+  std::unique_ptr<Presenter> presenter =
+      make_surface_presenter(std::make_unique<FakePixels>(window.get(), &server), false);
+
+  pc::reset_machine();
+  pc::bios_set_video_mode(0x13);
+  pc::Machine& machine = pc::machine();
+  std::mt19937 random(5);
+  struct Turn {
+    int step;
+    int w;
+    int h;
+    bool refuse;
+  };
+  // Scaled by the server, here (a smooth step), the server again with bars, a size the
+  // server refuses, and back.
+  const Turn turns[] = {
+      {12, 1000, 700, false}, {20, 1100, 720, false}, {30, 1280, 960, true}, {36, 960, 720, false}};
+  for (int step = 0; step < 48; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    for (int i = 0; i < 40; ++i) {
+      machine.vga_memory[random() % pc::kVisibleBytes] = static_cast<uint8_t>(random());
+    }
+    if (step == 8) {
+      pc::Palette palette = machine.dac.palette();
+      palette[machine.vga_memory[0]] = pc::DacEntry{63, 0, 9};
+      machine.dac.load(palette);
+    }
+    if (step == 5 || step == 24) machine.video_mode = pc::kModeText;
+    if (step == 6 || step == 26) machine.video_mode = pc::kModeGraphics;
+    bool contents_unknown = step == 42;  // exposed
+    for (const Turn& turn : turns) {
+      if (turn.step != step) continue;
+      server.refuse = turn.refuse;
+      SDL_SetWindowSize(window.get(), turn.w, turn.h);
+      contents_unknown = true;
+    }
+    SDL_PumpEvents();
+    if (contents_unknown) {
+      SDL_Surface* surface = SDL_GetWindowSurface(window.get());
+      ASSERT_NE(surface, nullptr);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50));
+      presenter->window_changed();
+    }
+    const int sends = server.sends;
+    presenter->present(machine);
+    ASSERT_EQ(first_difference(window.get(), machine), "");
+    // The server scaled where it could: not at the smooth step's size, nor where it
+    // refused.
+    const bool on_server = step < 12 || (step >= 20 && step < 30) || step >= 36;
+    EXPECT_EQ(server.sends > sends, on_server);
+  }
+  EXPECT_EQ(server.plans, 4) << "a plan for each size the server could scale, once";
 }
 
 }  // namespace
