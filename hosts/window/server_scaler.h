@@ -26,9 +26,10 @@ class ServerScaler {
   // The picture's own pixels to draw in (the window's format), once the server has
   // read those last sent; null without a plan.
   virtual SDL_Surface* picture() = 0;
-  // Sends rectangles of the picture, and has each shown in the window at its
-  // `covering` rectangle (blocks.covering(source[i])).
-  virtual void send(std::span<const PixelRect> source, std::span<const PixelRect> covering) = 0;
+  // Sends the rectangle `source` of the picture, and has the window's rectangles
+  // `covering` (blocks.covering() of stretches inside it) drawn from it; sends what
+  // fill_black() asked for in any case.
+  virtual void send(const PixelRect& source, std::span<const PixelRect> covering) = 0;
   // Makes rectangles of the window black (sent with the next send or fill).
   virtual void fill_black(std::span<const PixelRect> rects) = 0;
 };

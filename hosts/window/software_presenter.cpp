@@ -9,6 +9,7 @@
 // so, the picture's changes are drawn at its own size and the server scales them.
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,7 +113,7 @@ class SoftwarePresenter : public Presenter {
     if (machine.video_mode != pc::kModeGraphics) {
       const PixelRect window{0, 0, w, h};
       server.fill_black({&window, 1});
-      server.send(damage_, covering_);
+      server.send(PixelRect{}, covering_);
       server_whole_ = true;  // and the way back to 13h
       return true;
     }
@@ -123,8 +124,21 @@ class SoftwarePresenter : public Presenter {
     const pc::PixelPalette& colours = colours_.pixels(machine.dac, pixel_layout(*picture->format));
     unscaled_.draw_changes(machine.vga_memory.data(), colours,
                            static_cast<uint8_t*>(picture->pixels), picture->pitch, &damage_);
-    for (const PixelRect& r : damage_) covering_.push_back(blocks_->covering(r));
-    server.send(damage_, covering_);
+    // One rectangle of the picture sent, holding every run; only the runs' blocks
+    // drawn in the window.
+    PixelRect sent{pc::kScreenWidth, pc::kScreenHeight, 0, 0};
+    int right = 0;
+    int bottom = 0;
+    for (const PixelRect& run : damage_) {
+      covering_.push_back(blocks_->covering(run));
+      sent.x = std::min(sent.x, run.x);
+      sent.y = std::min(sent.y, run.y);
+      right = std::max(right, run.x + run.w);
+      bottom = std::max(bottom, run.y + run.h);
+    }
+    sent.w = std::max(0, right - sent.x);
+    sent.h = std::max(0, bottom - sent.y);
+    server.send(sent, covering_);
     server_whole_ = false;
     return true;
   }

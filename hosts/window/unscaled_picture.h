@@ -19,10 +19,11 @@ class UnscaledPicture {
   // Draws `indices` (width x height palette indices, row after row) through `colours`
   // into `pixels` (rows `pitch_bytes` apart), only where an index differs from the
   // last draw's (everywhere when the colours changed, or after forget()). Appends
-  // to `damage` rectangles that hold every pixel written, one for each band of rows
-  // written one under the other, as wide as all of its rows.
+  // to `runs` the stretches of rows it wrote, one row high, apart, row after row:
+  // the server then scales those and no more, a few short runs a row in a frame of
+  // the game.
   void draw_changes(const uint8_t* indices, const pc::PixelPalette& colours, uint8_t* pixels,
-                    int pitch_bytes, std::vector<PixelRect>* damage);
+                    int pitch_bytes, std::vector<PixelRect>* runs);
 
   // `pixels` no longer hold the last picture drawn: the next draw is whole.
   void forget() { drawn_ = false; }

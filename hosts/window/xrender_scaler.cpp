@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -96,13 +97,27 @@ class XRenderScaler final : public ServerScaler {
 
   SDL_Surface* picture() override { return planned_ ? image_.surface() : nullptr; }
 
-  void send(std::span<const PixelRect> source, std::span<const PixelRect> covering) override {
-    if (planned_) {
-      for (size_t i = 0; i < source.size(); ++i) {
-        const PixelRect& r = source[i];
-        image_.put(pixmap_, gc_, r.x, r.y, r.w, r.h, i + 1 == source.size());
+  void send(const PixelRect& source, std::span<const PixelRect> covering) override {
+    if (planned_ && source.w > 0 && source.h > 0 && !covering.empty()) {
+      image_.put(pixmap_, gc_, source.x, source.y, source.w, source.h, true);
+      // The window is drawn through a clip of the stretches alone: the server's work
+      // is the size of what changed, not of the rectangle around it.
+      PixelRect around = covering[0];
+      rectangles_.clear();
+      for (const PixelRect& c : covering) {
+        if (c.w <= 0 || c.h <= 0) continue;
+        rectangles_.push_back(x_rectangle(c));
+        const int right = std::max(around.x + around.w, c.x + c.w);
+        const int bottom = std::max(around.y + around.h, c.y + c.h);
+        around.x = std::min(around.x, c.x);
+        around.y = std::min(around.y, c.y);
+        around.w = right - around.x;
+        around.h = bottom - around.y;
       }
-      for (const PixelRect& c : covering) composite(window_picture_, c, c.x, c.y);
+      XRenderSetPictureClipRectangles(display_, window_picture_, 0, 0, rectangles_.data(),
+                                      static_cast<int>(rectangles_.size()));
+      clipped_ = true;
+      composite(window_picture_, around, around.x, around.y);
     }
     XFlush(display_);
   }
@@ -110,18 +125,29 @@ class XRenderScaler final : public ServerScaler {
   void fill_black(std::span<const PixelRect> rects) override {
     rectangles_.clear();
     for (const PixelRect& r : rects) {
-      if (r.w <= 0 || r.h <= 0) continue;
-      rectangles_.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
-                                       static_cast<unsigned short>(r.w),
-                                       static_cast<unsigned short>(r.h)});
+      if (r.w > 0 && r.h > 0) rectangles_.push_back(x_rectangle(r));
     }
     if (rectangles_.empty()) return;
+    unclip();
     const XRenderColor black{0, 0, 0, 0xFFFF};
     XRenderFillRectangles(display_, PictOpSrc, window_picture_, &black, rectangles_.data(),
                           static_cast<int>(rectangles_.size()));
   }
 
  private:
+  static XRectangle x_rectangle(const PixelRect& r) {
+    return XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                      static_cast<unsigned short>(r.w), static_cast<unsigned short>(r.h)};
+  }
+
+  void unclip() {
+    if (!clipped_) return;
+    XRenderPictureAttributes attributes{};
+    attributes.clip_mask = None;
+    XRenderChangePicture(display_, window_picture_, CPClipMask, &attributes);
+    clipped_ = false;
+  }
+
   // The window's rectangle `covering`, scaled from the picture, at (x, y) of `to`.
   void composite(Picture to, const PixelRect& covering, int x, int y) {
     if (covering.w <= 0 || covering.h <= 0) return;
@@ -204,6 +230,7 @@ class XRenderScaler final : public ServerScaler {
   Picture source_ = 0;
   PixelRect target_;
   bool planned_ = false;
+  bool clipped_ = false;  // the window's picture draws only inside the last send's runs
   std::vector<XRectangle> rectangles_;
 };
 

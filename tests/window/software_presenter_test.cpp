@@ -161,20 +161,22 @@ class FakeServer final : public ServerScaler {
     return true;
   }
   SDL_Surface* picture() override { return picture_; }
-  void send(std::span<const PixelRect> source, std::span<const PixelRect> covering) override {
+  void send(const PixelRect& source, std::span<const PixelRect> covering) override {
     ++sends;
-    EXPECT_EQ(source.size(), covering.size());
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     const PixelRect& t = blocks_->target();
-    for (size_t i = 0; i < covering.size(); ++i) {
-      EXPECT_EQ(covering[i], blocks_->covering(source[i]));
-      for (int y = covering[i].y; y < covering[i].y + covering[i].h; ++y) {
-        for (int x = covering[i].x; x < covering[i].x + covering[i].w; ++x) {
-          const auto* from = static_cast<const uint8_t*>(picture_->pixels) +
-                             blocks_->source_row(y - t.y) * picture_->pitch;
+    for (const PixelRect& c : covering) {
+      for (int y = c.y; y < c.y + c.h; ++y) {
+        for (int x = c.x; x < c.x + c.w; ++x) {
+          const int sx = blocks_->source_column(x - t.x);
+          const int sy = blocks_->source_row(y - t.y);
+          // Only what was sent reaches the server's copy of the picture.
+          ASSERT_TRUE(sx >= source.x && sx < source.x + source.w && sy >= source.y &&
+                      sy < source.y + source.h)
+              << "window pixel " << x << "," << y << " reads a pixel not sent";
+          const auto* from = static_cast<const uint8_t*>(picture_->pixels) + sy * picture_->pitch;
           auto* to = static_cast<uint8_t*>(screen->pixels) + y * screen->pitch;
-          reinterpret_cast<uint32_t*>(to)[x] =
-              reinterpret_cast<const uint32_t*>(from)[blocks_->source_column(x - t.x)];
+          reinterpret_cast<uint32_t*>(to)[x] = reinterpret_cast<const uint32_t*>(from)[sx];
         }
       }
     }

@@ -1,6 +1,6 @@
 // The picture at its own size, for a server that scales it: after every draw the
 // pixels hold the whole picture in its colours, and every pixel the draw changed lies
-// in a rectangle it reported.
+// in a run it reported.
 #include "hosts/window/unscaled_picture.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,16 @@ struct Size {
   int h;
 };
 
-// Every pixel that differs between `before` and `after` in a damage rectangle; the
-// rectangles in order down the picture, apart.
+// Every pixel that differs between `before` and `after` in a run; the runs one row
+// high, row after row, apart.
 void expect_within(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
                    const std::vector<PixelRect>& damage, Size size) {
-  for (size_t i = 1; i < damage.size(); ++i) {
-    EXPECT_GT(damage[i].y, damage[i - 1].y + damage[i - 1].h - 1) << "rectangle " << i;
+  for (size_t i = 0; i < damage.size(); ++i) {
+    EXPECT_EQ(damage[i].h, 1) << "run " << i;
+    if (i == 0) continue;
+    const PixelRect& a = damage[i - 1];
+    const PixelRect& b = damage[i];
+    EXPECT_TRUE(b.y > a.y || (b.y == a.y && b.x > a.x + a.w)) << "run " << i;
   }
   for (int y = 0; y < size.h; ++y) {
     for (int x = 0; x < size.w; ++x) {
