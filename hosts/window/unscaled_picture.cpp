@@ -6,6 +6,7 @@ namespace host {
 
 namespace {
 constexpr size_t kWordBytes = 8;
+constexpr size_t kBlockBytes = 4 * kWordBytes;
 }  // namespace
 
 UnscaledPicture::UnscaledPicture(int width, int height)
@@ -22,7 +23,6 @@ void UnscaledPicture::draw_changes(const uint8_t* indices, const pc::PixelPalett
   for (int y = 0; y < height_; ++y) {
     const uint8_t* now = indices + static_cast<size_t>(y) * width;
     uint8_t* was = drawn_indices_.data() + static_cast<size_t>(y) * width;
-    if (!whole && std::memcmp(now, was, width) == 0) continue;
     auto* out = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * pitch_bytes);
     const size_t first_run = runs->size();
     auto draw = [&](size_t x, size_t count) {
@@ -35,15 +35,27 @@ void UnscaledPicture::draw_changes(const uint8_t* indices, const pc::PixelPalett
         runs->push_back(PixelRect{left, y, static_cast<int>(count), 1});
       }
     };
-    // A word of indices at a time (a fixed-size copy is a register load, not a call);
-    // a changed word is drawn whole.
+    // Words of indices (a fixed-size copy is a register load, not a call), four at a
+    // time where nothing changed, which is almost everywhere; a changed word is drawn
+    // whole.
+    auto word = [](const uint8_t* at) {
+      uint64_t value = 0;
+      std::memcpy(&value, at, kWordBytes);
+      return value;
+    };
     size_t x = 0;
+    for (; x + kBlockBytes <= width; x += kBlockBytes) {
+      uint64_t changed = 0;
+      for (size_t i = 0; i < kBlockBytes; i += kWordBytes) {
+        changed |= word(now + x + i) ^ word(was + x + i);
+      }
+      if (changed == 0 && !whole) continue;
+      for (size_t i = 0; i < kBlockBytes; i += kWordBytes) {
+        if (whole || word(now + x + i) != word(was + x + i)) draw(x + i, kWordBytes);
+      }
+    }
     for (; x + kWordBytes <= width; x += kWordBytes) {
-      uint64_t a = 0;
-      uint64_t b = 0;
-      std::memcpy(&a, now + x, kWordBytes);
-      std::memcpy(&b, was + x, kWordBytes);
-      if (whole || a != b) draw(x, kWordBytes);
+      if (whole || word(now + x) != word(was + x)) draw(x, kWordBytes);
     }
     if (x < width && (whole || std::memcmp(now + x, was + x, width - x) != 0)) draw(x, width - x);
   }

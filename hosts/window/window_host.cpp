@@ -120,6 +120,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   void delay_ms(pc::Machine& machine, uint32_t ms) override {
     machine_ = &machine;
     pacer_.wait_after_drawing(clock_.now_us() + static_cast<uint64_t>(ms) * kUsPerMs, *this);
+    warm_frame_buffer(machine);
   }
 
   void idle_until_us(pc::Machine& machine, uint64_t until_us) override {
@@ -128,6 +129,17 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   }
 
  private:
+  // After the wait the frame buffer has left the processor's caches, and the next frame
+  // erases and draws its stars all over it: a store that misses waits for its line,
+  // and a few hundred of them, one after another, cost more than asking for all 64 KB
+  // at once, which memory streams.
+  static void warm_frame_buffer(const pc::Machine& machine) {
+    constexpr size_t kCacheLineBytes = 64;
+    for (size_t at = 0; at < machine.vga_memory.size(); at += kCacheLineBytes) {
+      __builtin_prefetch(machine.vga_memory.data() + at, 1);
+    }
+  }
+
   // RefreshPacer::Hooks
   void sleep_until_us(uint64_t deadline_us) override { clock_.sleep_until_us(deadline_us); }
   // Events come at the desktop's pace and matter when the game looks: an intake in
