@@ -91,13 +91,16 @@ def start_xvfb(screen="1280x1024x24"):
     return server, ":" + number.strip().decode()
 
 
-def play(brombel, demo, env, cwd, extra_args):
-    """One window run of the demo: a dict of what it measured, or None."""
+def play(brombel, demo, env, cwd, extra_args, server_pid):
+    """One window run of the demo: a dict of what it measured, or None. The X server's
+    processor time over the run is among it: where the server scales the picture, part
+    of the window's work is done there, and counted."""
     args = [brombel, "--play", demo, "--frames", str(FRAMES), "--frame-stats"] + extra_args
     # Settings of this run's own: never the machine's, never a size an earlier run left.
     xdg = tempfile.mkdtemp(prefix="brombel-bench-xdg-")
     env = dict(env, XDG_CONFIG_HOME=os.path.join(xdg, "config"),
                XDG_PICTURES_DIR=os.path.join(xdg, "pictures"))
+    server_before_ns = task_counts(server_pid)[0]
     started = time.monotonic()
     child = subprocess.Popen(args, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE)
@@ -110,6 +113,7 @@ def play(brombel, demo, env, cwd, extra_args):
         lines.append(line)
     _, status, usage = os.wait4(child.pid, 0)
     wall_s = time.monotonic() - started
+    server_ns = task_counts(server_pid)[0] - server_before_ns
     child.stderr.close()
     shutil.rmtree(xdg, ignore_errors=True)
     code = os.waitstatus_to_exitcode(status)
@@ -121,6 +125,7 @@ def play(brombel, demo, env, cwd, extra_args):
     host_first = next(int(m.group(1)) for m in map(FIRST_PICTURE.search, lines) if m)
     return {
         "cpu_share_percent": 100.0 * (usage.ru_utime + usage.ru_stime) / wall_s,
+        "server_cpu_share_percent": 100.0 * server_ns / 1e9 / wall_s,
         "frame_median_ms": float(stats.group(1)),
         "frame_p99_ms": float(stats.group(2)),
         "present_median_ms": float(stats.group(4)) if stats.group(4) else None,
@@ -380,10 +385,10 @@ def main():
             env.update(DISPLAY=display, SDL_VIDEODRIVER="x11")
             presents = present_figures(bench, env, results)
             for _ in range(args.runs):
-                run = play(brombel, demo, env, source, [])
+                run = play(brombel, demo, env, source, [], server.pid)
                 if run is not None:
                     software.append(run)
-            run = play(brombel, demo, env, source, ["--renderer", "sdl"])
+            run = play(brombel, demo, env, source, ["--renderer", "sdl"], server.pid)
             if run is not None:
                 renderer.append(run)
     finally:
@@ -434,6 +439,8 @@ def main():
             live_figure("control", "recvmsg_per_s"), "/s", note=live_note),
         row("window.cpu_share_demo", "window: CPU share, 10 s of a busy demo, alone",
             median_of(software, "cpu_share_percent"), "%", note=note),
+        row("window.cpu_share_demo_server", "window: the X server's CPU share over those runs (Xvfb)",
+            median_of(software, "server_cpu_share_percent"), "%", note=note),
         row("window.cpu_share_sdl", "window: CPU share, --renderer sdl (software here: falls back)",
             median_of(renderer, "cpu_share_percent"), "%", note=note),
         row("window.frame_period", "window: frame period, median",
@@ -470,7 +477,8 @@ def main():
                   f, indent=1)
     for kind, runs in (("software", software), ("sdl", renderer)):
         for r in runs:
-            print(f"window run ({kind}): {r['cpu_share_percent']:.2f} % of a core, frame period "
+            print(f"window run ({kind}): {r['cpu_share_percent']:.2f} % of a core (the X server "
+                  f"{r['server_cpu_share_percent']:.2f} %), frame period "
                   f"{r['frame_median_ms']:.2f} / p99 {r['frame_p99_ms']:.2f} ms, first picture "
                   f"{r['startup_ms']:.0f} ms after exec (host: {r['startup_host_ms']} ms), "
                   f"{r['wall_s']:.2f} s")
