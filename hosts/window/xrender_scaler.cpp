@@ -24,7 +24,10 @@ class ErrorTrap {
     g_caught = false;
     previous_ = XSetErrorHandler(note);
   }
-  ~ErrorTrap() { XSetErrorHandler(previous_); }
+  ~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
   // After a round trip: whether the server refused anything since the trap was set.
   bool caught() {
     XSync(display_, False);
@@ -90,8 +93,10 @@ class XRenderScaler final : public ServerScaler {
       XRenderSetPictureFilter(display_, source_, FilterNearest, nullptr, 0);
       const bool exact = !trap.caught() && draws_exactly(blocks, source_w, source_h);
       planned_ = exact && !trap.caught();
+      // What was made of a refused plan goes under the trap still: freeing what the
+      // server never made is one more refusal.
+      if (!planned_) release();
     }
-    if (!planned_) release();
     return planned_;
   }
 
