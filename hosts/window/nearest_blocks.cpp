@@ -60,4 +60,33 @@ PixelRect NearestBlocks::covering(const PixelRect& source) const {
                    down.end - down.begin};
 }
 
+const std::vector<PixelRect>& RunJoiner::join(std::span<const PixelRect> runs) {
+  joined_.clear();
+  above_.clear();
+  here_.clear();
+  int row = -2;
+  size_t next_above = 0;
+  for (const PixelRect& run : runs) {
+    if (run.y != row) {
+      above_.swap(here_);
+      if (run.y != row + 1) above_.clear();
+      here_.clear();
+      next_above = 0;
+      row = run.y;
+    }
+    while (next_above < above_.size() && joined_[above_[next_above]].x < run.x) ++next_above;
+    if (next_above < above_.size()) {
+      PixelRect& upper = joined_[above_[next_above]];
+      if (upper.x == run.x && upper.w == run.w) {
+        upper.h += run.h;
+        here_.push_back(above_[next_above]);
+        continue;
+      }
+    }
+    here_.push_back(joined_.size());
+    joined_.push_back(run);
+  }
+  return joined_;
+}
+
 }  // namespace host

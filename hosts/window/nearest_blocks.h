@@ -42,4 +42,19 @@ class NearestBlocks {
   std::vector<Range> rows_;
 };
 
+// Joins stretches one row high into rectangles: a run right under one of the same
+// columns goes into its rectangle. A star that moves a row down in the same columns
+// is one rectangle for the server to draw, not two.
+class RunJoiner {
+ public:
+  // `runs` row after row, in order along each row and apart; the rectangles replace
+  // those of the last call.
+  const std::vector<PixelRect>& join(std::span<const PixelRect> runs);
+
+ private:
+  std::vector<PixelRect> joined_;
+  std::vector<size_t> above_;  // of joined_, those reaching the row above, in order
+  std::vector<size_t> here_;   // and those reaching this row
+};
+
 }  // namespace host

@@ -129,12 +129,12 @@ class SoftwarePresenter : public Presenter {
     PixelRect sent{pc::kScreenWidth, pc::kScreenHeight, 0, 0};
     int right = 0;
     int bottom = 0;
-    for (const PixelRect& run : damage_) {
-      covering_.push_back(blocks_->covering(run));
-      sent.x = std::min(sent.x, run.x);
-      sent.y = std::min(sent.y, run.y);
-      right = std::max(right, run.x + run.w);
-      bottom = std::max(bottom, run.y + run.h);
+    for (const PixelRect& changed : runs_.join(damage_)) {
+      covering_.push_back(blocks_->covering(changed));
+      sent.x = std::min(sent.x, changed.x);
+      sent.y = std::min(sent.y, changed.y);
+      right = std::max(right, changed.x + changed.w);
+      bottom = std::max(bottom, changed.y + changed.h);
     }
     sent.w = std::max(0, right - sent.x);
     sent.h = std::max(0, bottom - sent.y);
@@ -205,6 +205,7 @@ class SoftwarePresenter : public Presenter {
   bool on_server_plan_ = false;
   bool server_whole_ = true;
   UnscaledPicture unscaled_{pc::kScreenWidth, pc::kScreenHeight};
+  RunJoiner runs_;
   std::vector<PixelRect> covering_;
 };
 

@@ -103,5 +103,34 @@ TEST(WindowNearestBlocks, CoverExactlyThePixelsThatShowARectangle) {
   }
 }
 
+TEST(WindowRunJoiner, PutsARunRightUnderOneOfTheSameColumnsIntoItsRectangle) {
+  struct Case {
+    const char* name;
+    std::vector<PixelRect> runs;
+    std::vector<PixelRect> joined;
+  };
+  const Case cases[] = {
+      {"three under one another", {{0, 0, 8, 1}, {0, 1, 8, 1}, {0, 2, 8, 1}}, {{0, 0, 8, 3}}},
+      {"a word along", {{0, 0, 8, 1}, {8, 1, 8, 1}}, {{0, 0, 8, 1}, {8, 1, 8, 1}}},
+      {"wider below", {{0, 0, 8, 1}, {0, 1, 16, 1}}, {{0, 0, 8, 1}, {0, 1, 16, 1}}},
+      {"a row between", {{0, 0, 8, 1}, {0, 2, 8, 1}}, {{0, 0, 8, 1}, {0, 2, 8, 1}}},
+      {"two columns, two rows",
+       {{0, 0, 8, 1}, {16, 0, 8, 1}, {0, 1, 8, 1}, {16, 1, 8, 1}},
+       {{0, 0, 8, 2}, {16, 0, 8, 2}}},
+      {"only the middle one goes on",
+       {{0, 0, 8, 1}, {16, 0, 8, 1}, {32, 0, 8, 1}, {16, 1, 8, 1}, {16, 2, 8, 1}, {40, 2, 8, 1}},
+       {{0, 0, 8, 1}, {16, 0, 8, 3}, {32, 0, 8, 1}, {40, 2, 8, 1}}},
+      {"broken off by a row without it",
+       {{0, 0, 8, 1}, {0, 1, 8, 1}, {8, 2, 8, 1}, {0, 3, 8, 1}},
+       {{0, 0, 8, 2}, {8, 2, 8, 1}, {0, 3, 8, 1}}},
+  };
+  RunJoiner joiner;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(joiner.join(c.runs), c.joined);  // each call on its own: none of the last
+  }
+  EXPECT_TRUE(joiner.join({}).empty());
+}
+
 }  // namespace
 }  // namespace host
