@@ -78,6 +78,13 @@ std::string first_difference(SDL_Window* window, const pc::Machine& machine) {
   return "";
 }
 
+// A new surface may hold anything; so may one the window no longer shows.
+bool scribble_over(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  return surface != nullptr &&
+         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50)) == 0;
+}
+
 TEST(WindowSoftwarePresenter, EveryPresentLeavesTheWholePictureInTheWindow) {
   DummyWindow window(1000, 700);  // blended, with bars left and right
   ASSERT_NE(window.get(), nullptr) << SDL_GetError();
@@ -131,10 +138,7 @@ TEST(WindowSoftwarePresenter, EveryPresentLeavesTheWholePictureInTheWindow) {
     }
     SDL_PumpEvents();
     if (contents_unknown) {
-      // A new surface may hold anything; so may one the window no longer shows.
-      SDL_Surface* surface = SDL_GetWindowSurface(window.get());
-      ASSERT_NE(surface, nullptr);
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50));
+      ASSERT_TRUE(scribble_over(window.get()));
     }
     presenter->present(machine);
     ASSERT_EQ(first_difference(window.get(), machine), "");
@@ -259,9 +263,7 @@ TEST(WindowSoftwarePresenter, TheServersScalingLeavesTheWholePictureInTheWindowT
     }
     SDL_PumpEvents();
     if (contents_unknown) {
-      SDL_Surface* surface = SDL_GetWindowSurface(window.get());
-      ASSERT_NE(surface, nullptr);
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50));
+      ASSERT_TRUE(scribble_over(window.get()));
       presenter->window_changed();
     }
     const int sends = server.sends;
