@@ -13,7 +13,7 @@
 // Writes RESULTS_DIR/page_start.rows.json for bench/report.py: the ratio of the
 // medians (its budget) and each median. Needs the page built (make web) and
 // Playwright's driver (web/test: npm ci).
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -43,6 +43,46 @@ requestAnimationFrame(function () {
 });
 </script></body></html>
 `;
+
+// The floor: a page with nothing but the canvas and the game's module, fetched and
+// compiled by the game's page's own head script as built, and started as that page
+// starts it; no controls, no styles, no words, no policy. What the game's page would
+// reach if everything else on it cost nothing.
+async function module_only_page(site) {
+  const built = await readFile(join(site, 'index.html'), 'utf8');
+  const start = built.indexOf('<script>');
+  const head_script = built.slice(start, built.indexOf('</script>', start) + '</script>'.length);
+  const build = /brombel\.js\?v=(\w+)/.exec(built)[1];
+  return `<!doctype html>
+<html><head><meta charset="utf-8">${head_script}</head>
+<body data-state="loading" data-mode="graphics"><canvas id="screen" width="320" height="200">
+</canvas><p id="warning"></p><progress id="gif-progress" hidden></progress><script>
+var compiled = window.brombelWasm;
+window.Module = {
+  arguments: [], print: function () {}, printErr: function (line) { console.warn(line); },
+  onBrombelState: function (name) { document.body.setAttribute('data-state', name); },
+  quit: function () {},
+  instantiateWasm: function (imports, receive) {
+    compiled.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        receive(instance, module);
+      });
+    });
+    return {};
+  },
+  onRuntimeInitialized: function () {
+    requestAnimationFrame(function frame() {
+      Module._brombel_animation_frame();
+      requestAnimationFrame(frame);
+    });
+  }
+};
+var script = document.createElement('script');
+script.src = 'brombel.js?v=${build}';
+document.body.appendChild(script);
+</script></body></html>
+`;
+}
 
 // In the game's page, before its own script: the moment the state turns "ready".
 function watch_for_ready() {
@@ -85,6 +125,7 @@ async function main() {
   const loads = Number(loads_text ?? 15);
   const bare_dir = await mkdtemp(join(tmpdir(), 'brombel-page-start-'));
   await writeFile(join(bare_dir, 'bare.html'), kBarePage);
+  await writeFile(join(bare_dir, 'module.html'), await module_only_page(site));
   const server = await start_server([site, bare_dir]);
   const browser = await chromium.launch({
     executablePath: process.env.BROMBEL_CHROMIUM ?? '/usr/bin/chromium',
@@ -96,11 +137,14 @@ async function main() {
     // the wasm compiler's first use) is no page's.
     await first_picture_ms(browser, `${server.origin}/`, true);
     await first_picture_ms(browser, `${server.origin}/bare.html`, false);
+    await first_picture_ms(browser, `${server.origin}/module.html`, true);
     const game = [];
     const bare = [];
+    const module_only = [];
     for (let i = 0; i < loads; ++i) {
       game.push(await first_picture_ms(browser, `${server.origin}/`, true));
       bare.push(await first_picture_ms(browser, `${server.origin}/bare.html`, false));
+      module_only.push(await first_picture_ms(browser, `${server.origin}/module.html`, true));
     }
     const ratio = median(game) / median(bare);
     console.log(`page: first picture ${median(game).toFixed(1)} ms after the navigation began ` +
@@ -108,6 +152,9 @@ async function main() {
                 `ratio ${ratio.toFixed(2)} (budget ${kRatioBudget})`);
     console.log(`  the game's: ${game.map((v) => v.toFixed(0)).join(' ')}`);
     console.log(`  the bare page's: ${bare.map((v) => v.toFixed(0)).join(' ')}`);
+    const floor = median(module_only) / median(bare);
+    console.log(`page: a page of the canvas and the module alone: ${median(module_only).toFixed(1)} ` +
+                `ms, ratio ${floor.toFixed(2)}`);
     const rows = [
       { key: 'web.first_picture', name: 'page: first picture, to a bare canvas page\'s',
         value: ratio, unit: 'x', max: kRatioBudget },
@@ -115,6 +162,10 @@ async function main() {
         value: median(game), unit: 'ms' },
       { key: 'web.first_picture_bare', name: 'page: the bare canvas page\'s, the same way',
         value: median(bare), unit: 'ms' },
+      { key: 'web.first_picture_module', name: 'page: the canvas and the module alone, to the bare page\'s',
+        value: floor, unit: 'x' },
+      { key: 'web.first_picture_module_ms', name: 'page: the same, after the navigation began',
+        value: median(module_only), unit: 'ms' },
     ];
     if (results) {
       await writeFile(join(results, 'page_start.rows.json'), JSON.stringify({ rows }, null, 1));
