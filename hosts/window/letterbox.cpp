@@ -35,6 +35,15 @@ PictureFit fit_picture(int window_w, int window_h, bool square_pixels) {
   return fit;
 }
 
+PixelRect bounding_box(const PixelRect& a, const PixelRect& b) {
+  if (b.w <= 0 || b.h <= 0) return a.w > 0 && a.h > 0 ? a : PixelRect{};
+  if (a.w <= 0 || a.h <= 0) return b;
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  return PixelRect{left, top, std::max(a.x + a.w, b.x + b.w) - left,
+                   std::max(a.y + a.h, b.y + b.h) - top};
+}
+
 std::array<PixelRect, 4> bars_around(const PixelRect& target, int w, int h) {
   const PixelRect& t = target;
   return {PixelRect{0, 0, w, t.y}, PixelRect{0, t.y + t.h, w, h - t.y - t.h},

@@ -31,6 +31,10 @@ struct PictureFit {
 // `square_pixels` shows it 1:1 instead. A window with no area gives an empty target.
 PictureFit fit_picture(int window_w, int window_h, bool square_pixels);
 
+// The smallest rectangle holding both; an empty one (no width or no height) holds
+// nothing, and adds nothing.
+PixelRect bounding_box(const PixelRect& a, const PixelRect& b);
+
 // The black bars of a w x h window around `target`: above, below, left, right (some
 // of them empty).
 std::array<PixelRect, 4> bars_around(const PixelRect& target, int w, int h);

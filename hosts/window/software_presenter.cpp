@@ -9,7 +9,6 @@
 // so, the picture's changes are drawn at its own size and the server scales them.
 #include <SDL.h>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,18 +125,11 @@ class SoftwarePresenter : public Presenter {
                            static_cast<uint8_t*>(picture->pixels), picture->pitch, &damage_);
     // One rectangle of the picture sent, holding every run; only the runs' blocks
     // drawn in the window.
-    PixelRect sent{pc::kScreenWidth, pc::kScreenHeight, 0, 0};
-    int right = 0;
-    int bottom = 0;
+    PixelRect sent;
     for (const PixelRect& changed : runs_.join(damage_)) {
       covering_.push_back(blocks_->covering(changed));
-      sent.x = std::min(sent.x, changed.x);
-      sent.y = std::min(sent.y, changed.y);
-      right = std::max(right, changed.x + changed.w);
-      bottom = std::max(bottom, changed.y + changed.h);
+      sent = bounding_box(sent, changed);
     }
-    sent.w = std::max(0, right - sent.x);
-    sent.h = std::max(0, bottom - sent.y);
     server.send(sent, covering_);
     server_whole_ = false;
     return true;

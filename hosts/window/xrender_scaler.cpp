@@ -3,7 +3,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -107,17 +106,12 @@ class XRenderScaler final : public ServerScaler {
       image_.put(pixmap_, gc_, source.x, source.y, source.w, source.h, true);
       // The window is drawn through a clip of the stretches alone: the server's work
       // is the size of what changed, not of the rectangle around it.
-      PixelRect around = covering[0];
+      PixelRect around;
       rectangles_.clear();
       for (const PixelRect& c : covering) {
         if (c.w <= 0 || c.h <= 0) continue;
         rectangles_.push_back(x_rectangle(c));
-        const int right = std::max(around.x + around.w, c.x + c.w);
-        const int bottom = std::max(around.y + around.h, c.y + c.h);
-        around.x = std::min(around.x, c.x);
-        around.y = std::min(around.y, c.y);
-        around.w = right - around.x;
-        around.h = bottom - around.y;
+        around = bounding_box(around, c);
       }
       XRenderSetPictureClipRectangles(display_, window_picture_, 0, 0, rectangles_.data(),
                                       static_cast<int>(rectangles_.size()));
@@ -195,7 +189,7 @@ class XRenderScaler final : public ServerScaler {
     const bool words = got != nullptr && got->bits_per_pixel == 32 &&
                        got->byte_order == (SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst);
     for (int y = 0; same && y < target_.h; ++y) {
-      const char* row = same ? got->data + static_cast<size_t>(y) * got->bytes_per_line : nullptr;
+      const char* row = words ? got->data + static_cast<size_t>(y) * got->bytes_per_line : nullptr;
       for (int x = 0; same && x < target_.w; ++x) {
         uint32_t pixel = 0;
         if (words) {

@@ -111,6 +111,25 @@ TEST(WindowLetterbox, WholeMultiplesNeedNoBlending) {
   }
 }
 
+TEST(WindowLetterbox, ABoundingBoxHoldsBothAndAnEmptyRectangleAddsNothing) {
+  struct Case {
+    PixelRect a;
+    PixelRect b;
+    PixelRect box;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, {5, 6, 7, 8}, {5, 6, 7, 8}},  // the start of a loop
+      {{5, 6, 7, 8}, {0, 0, 0, 0}, {5, 6, 7, 8}},
+      {{5, 6, 7, 8}, {1, 2, 0, 9}, {5, 6, 7, 8}},  // no width: not at 1, 2
+      {{0, 0, 4, 0}, {0, 0, 0, 4}, {0, 0, 0, 0}},
+      {{0, 0, 4, 1}, {8, 3, 2, 1}, {0, 0, 10, 4}},     // apart
+      {{2, 2, 10, 10}, {4, 4, 2, 2}, {2, 2, 10, 10}},  // one inside the other
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bounding_box(c.a, c.b), c.box) << c.a.x << "," << c.a.y << " " << c.b.x;
+  }
+}
+
 // The software path's scaler puts exactly the picture into the letterbox rectangle
 // and nothing outside it.
 TEST(WindowLetterbox, ScalerFillsTheTargetAndOnlyTheTarget) {
