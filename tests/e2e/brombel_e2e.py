@@ -476,6 +476,23 @@ class GameRun:
         return wait_for(lambda: (lambda d: d if len(d.frames) >= count else None)(self.demo()),
                         what or "%d frames" % count)
 
+    def demo_holding(self, count):
+        """The recording once it holds `count` frames, or once the game has ended (then it
+        holds every frame it ever will). A frame's line reaches the file only when the
+        next frame begins, but the window may show that frame's picture before: a picture
+        is judged only against frames whose input is in the file."""
+        def holding():
+            ended = self.process.poll() is not None
+            demo = self.demo()
+            return demo if ended or len(demo.frames) >= count else None
+        return wait_for(holding, "the recording to hold %d frames" % count)
+
+    def frame_of(self, picture, candidates):
+        """The frame among `candidates` after which the game's picture is `picture`."""
+        candidates = list(candidates)
+        demo = self.demo_holding(max(candidates, default=0))
+        return frame_showing(picture, demo, candidates, self.cwd)
+
     def wait_exit(self, timeout_s=TIMEOUT_S):
         return self.process.wait(timeout=timeout_s)
 
@@ -588,9 +605,6 @@ class Game(GameProcess):
         after = self.frames()
         candidates = range(max(0, before - STALE_FRAMES), after + 2)
         return picture, sorted(candidates, key=lambda frames: abs(frames - before))
-
-    def frame_of(self, picture, candidates):
-        return frame_showing(picture, self.demo(), candidates, self.cwd)
 
     # Input, as the desktop delivers it.
     def key(self, *keys):

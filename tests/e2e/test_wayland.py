@@ -12,7 +12,7 @@ import shutil
 import unittest
 
 from brombel_e2e import (CREDITS, KEY_ESC, PLAYFIELD_TOP, SHIP_RED, SHOT_YELLOW, SOURCE_DIR,
-                         STALE_FRAMES, Picture, game_directory, frame_showing, gif_is_whole,
+                         STALE_FRAMES, Picture, game_directory, gif_is_whole,
                          run_headless, wait_for)
 from brombel_wayland import APP_ID, OUTPUT, Sway, WaylandGame
 
@@ -49,10 +49,7 @@ class SwayTestCase(unittest.TestCase):
         picture = shrink(grabbed) if shrink else grabbed
         candidates = sorted(range(max(0, before - STALE_FRAMES), game.frames() + 2),
                             key=lambda frames: abs(frames - before))
-        # The picture may be of a frame whose line the recording gets only when the next
-        # frame begins: the input of every candidate is there to replay first.
-        demo = game.wait_frames(max(candidates))
-        frames = frame_showing(picture, demo, candidates, game.cwd)
+        frames = game.frame_of(picture, candidates)
         self.assertIsNotNone(frames, "the window shows a picture no frame of the recording gives")
         return picture, frames, grabbed
 
