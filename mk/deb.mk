@@ -5,11 +5,14 @@
 #   make check-deb   installs that package on a fresh Debian (debootstrap) and plays it
 #                    from an empty folder there; needs root and a Debian mirror
 #   make check-deb-reproducible
-#                    builds the package twice from nothing and checks that both are
-#                    the same file
+#                    builds the package twice from nothing, once with Ninja and once
+#                    with CMake's default generator (make), and checks that both are
+#                    the same file: a packager's choice of generator changes nothing
 .PHONY: deb check-deb check-deb-reproducible
 
 DEB_DIR := build/deb
+# The generator of the package's build; any of CMake's makes the same package.
+DEB_GENERATOR ?= Ninja
 # The first of check-deb-reproducible's two packages.
 DEB_FIRST_DIR := build/deb-first
 # Every time in the package (its files' dates, the archives' own) is the last commit's,
@@ -21,7 +24,7 @@ deb: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 
 deb:
 	@scripts/install-deps.sh deb
-	cmake -S . -B $(DEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROMBEL_TESTS=OFF \
+	cmake -S . -B $(DEB_DIR) -G "$(DEB_GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBROMBEL_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
 	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
@@ -36,9 +39,9 @@ check-deb: deb
 # The two builds go through the whole of make deb, each from an empty build folder.
 check-deb-reproducible:
 	rm -rf $(DEB_DIR) $(DEB_FIRST_DIR)
-	@$(MAKE) --no-print-directory deb
+	@$(MAKE) --no-print-directory deb DEB_GENERATOR=Ninja
 	mv $(DEB_DIR) $(DEB_FIRST_DIR)
-	@$(MAKE) --no-print-directory deb
+	@$(MAKE) --no-print-directory deb DEB_GENERATOR="Unix Makefiles"
 	@first=$$(cd $(DEB_FIRST_DIR) && sha256sum brombel_*.deb); \
 	 second=$$(cd $(DEB_DIR) && sha256sum brombel_*.deb); \
 	 echo "first:  $$first"; echo "second: $$second"; \
