@@ -260,7 +260,7 @@ class FullscreenSettingTest(XServerTestCase):
         return tuple(int(v) for v in self.x.run(["xdotool", "getdisplaygeometry"]).stdout.split())
 
     def toggle(self, game, size, what):
-        game.key("alt+Return")
+        game.type_keys("alt+Return")
         wait_for(lambda: game.size() == size, what)
 
     def test_fullscreen_from_the_file_fills_the_screen_and_keeps_the_windowed_size(self):
