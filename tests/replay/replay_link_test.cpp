@@ -90,7 +90,7 @@ TEST(ReplayLink, ALinkFromElsewhereIsReadFromItsFragmentOrItsWholeAddress) {
 
 TEST(ReplayLink, OnlyAFragmentOrAnAddressIsALinkAnythingElseIsAFileName) {
   for (const char* file : {"session.demo", "demos/showcase.demo", "./#replay=x", "replay=AAAA",
-                           ":/x", "c:\\games\\a.demo", "1http://x"}) {
+                           ":/x", "://demo", "c:\\games\\a.demo", "1http://x"}) {
     EXPECT_FALSE(is_replay_link(file)) << file;
   }
   for (const char* link : {"#replay=", "#replay=AAAA", "https://x/", "web+brombel://y"}) {
@@ -136,9 +136,13 @@ TEST(ReplayLink, ALinkThatInflatesPastTheDemoLimitIsRefusedWithoutTakingIt) {
   std::string error;
   EXPECT_FALSE(replay_link_text(bomb, &error, 1 << 20).has_value());
   EXPECT_EQ(error, "the replay link inflates to more than 1048576 bytes, more than any demo");
-  // Exactly at the limit is a demo's size still.
+  // Exactly at the limit is a demo's size still; one byte more is not, though it comes
+  // in the last of the inflater's chunks.
   const std::string full = std::string(1 << 20, '0');
   EXPECT_EQ(replay_link_text(replay_fragment(full), &error, 1 << 20), full) << error;
+  error.clear();
+  EXPECT_FALSE(replay_link_text(replay_fragment(full + "0"), &error, 1 << 20).has_value());
+  EXPECT_EQ(error, "the replay link inflates to more than 1048576 bytes, more than any demo");
 }
 
 TEST(ReplayLink, AFragmentThatIsNoDemoNamesItsLineAsADemoFileDoes) {

@@ -278,13 +278,12 @@ bool DemoStream::refill_block(char* into) {
     return true;
   }
   // Not one line of a block plays unless the whole block is the one checked.
-  const std::string played =
-      std::to_string(frames_read_) + " of its " + std::to_string(frame_count_) + " frames played";
-  if (got < wanted) {
-    return fail_in_next_line("the file is shorter than the demo that was checked; " + played);
-  }
-  if (block_hash(into, got) != block_hashes_[taken_ / kBlockBytes]) {
-    return fail_in_next_line("the file differs from the demo that was checked; " + played);
+  const bool cut = got < wanted;
+  if (cut || block_hash(into, got) != block_hashes_[taken_ / kBlockBytes]) {
+    return fail_in_next_line(
+        std::string(cut ? "the file is shorter than" : "the file differs from") +
+        " the demo that was checked; " + std::to_string(frames_read_) + " of its " +
+        std::to_string(frame_count_) + " frames played");
   }
   take(into, got);
   return true;

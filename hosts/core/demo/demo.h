@@ -128,6 +128,16 @@ class DemoStream {
   std::string error_;
 };
 
+// "-" names standard input wherever a demo is read (--play -, --replay-link -).
+inline constexpr std::string_view kStandardInputPath = "-";
+
+// What messages call the input at `path`: "standard input" for "-", else the path.
+std::string demo_input_name(const std::string& path);
+
+// The input at `path` (standard input for "-", left open), opened to be read as a
+// demo; null, with *error, when it cannot be opened or is a folder (demo_file.cpp).
+std::unique_ptr<DemoInput> open_demo_input(const std::string& path, std::string* error);
+
 // Opens the demo at `path` and checks it; nothing, with *error, when it cannot be read
 // or is no demo (demo_file.cpp).
 std::unique_ptr<DemoStream> open_demo(const std::string& path, std::string* error);
