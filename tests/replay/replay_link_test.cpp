@@ -4,9 +4,14 @@
 #include "hosts/replay_link.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <string>
+
+extern char** environ;
 
 namespace host {
 namespace {
@@ -143,6 +148,21 @@ TEST(ReplayLink, ALinkThatInflatesPastTheDemoLimitIsRefusedWithoutTakingIt) {
   error.clear();
   EXPECT_FALSE(replay_link_text(replay_fragment(full + "0"), &error, 1 << 20).has_value());
   EXPECT_EQ(error, "the replay link inflates to more than 1048576 bytes, more than any demo");
+}
+
+// What the program calls too long for one argument is what the kernel refuses to pass.
+TEST(ReplayLink, ALinkFitsInOneArgumentExactlyWhenTheKernelPassesIt) {
+  for (size_t size : {kMaxArgumentBytes - 1, kMaxArgumentBytes}) {
+    std::string argument(size, 'A');
+    char* argv[] = {const_cast<char*>("true"), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ);
+    if (spawned == 0) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_EQ(fits_in_one_argument(argument), spawned == 0) << size << ": " << strerror(spawned);
+  }
 }
 
 TEST(ReplayLink, AFragmentThatIsNoDemoNamesItsLineAsADemoFileDoes) {
