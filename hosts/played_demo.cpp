@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "hosts/replay_link.h"
 
@@ -67,9 +68,14 @@ bool read_until(DemoInput& input, const std::string& name, uint64_t max_bytes, D
 // more than the white space an editor or `echo` leaves at the end.
 std::unique_ptr<DemoStream> open_link_in(DemoInput& input, const std::string& name,
                                          std::string text, std::string* error) {
-  if (!read_until(
-          input, name, kMaxLinkFileBytes + 1, [](const std::string&) { return false; }, &text,
-          error)) {
+  try {
+    if (!read_until(
+            input, name, kMaxLinkFileBytes + 1, [](const std::string&) { return false; }, &text,
+            error)) {
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    *error = name + ": the replay link does not fit in the memory this program may use";
     return nullptr;
   }
   if (text.size() > kMaxLinkFileBytes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "hosts/core/files/quoted.h"
 
@@ -249,7 +250,12 @@ class LinkText final : public DemoInput {
 
 std::unique_ptr<DemoStream> open_replay_link(std::string_view link, std::string* error,
                                              const std::string& file) {
-  std::optional<std::string> text = replay_link_text(link, error);
+  std::optional<std::string> text;
+  try {
+    text = replay_link_text(link, error);
+  } catch (const std::bad_alloc&) {
+    *error = "the replay link's demo does not fit in the memory this program may use";
+  }
   if (!text.has_value()) {
     if (!file.empty()) *error = file + ": " + *error;
     return nullptr;

@@ -1,6 +1,7 @@
 """Faults the program survives and input it refuses: a recording cut short by a
 signal, no display, demos with bad lines, logo files that are not logos."""
 
+import base64
 import fcntl
 import os
 import re
@@ -12,6 +13,7 @@ import struct
 import subprocess
 import termios
 import unittest
+import zlib
 
 from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, SOURCE_DIR, TIMEOUT_S, Demo,
                          game_directory, gif_is_whole, recording_so_far, run_headless,
@@ -524,6 +526,33 @@ class FaultsTest(unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stderr)
                 if args[0] == "--replay-link":
                     self.assertEqual(run.stdout, made.stdout)
+
+    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                     "AddressSanitizer reserves terabytes of address space at start: an "
+                     "address-space limit stops it before the program runs")
+    def test_a_link_whose_demo_does_not_fit_in_the_memory_allowed_is_refused_in_a_line(self):
+        # 48 MiB of frames deflate to a link of some 100 KB: one argument holds it, a
+        # file too, and neither leaves room for its demo under the limit.
+        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
+
+        def address_space_limit():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        deflater = zlib.compressobj(9, zlib.DEFLATED, -15)
+        data = deflater.compress(b"brombel-demo 1\ntime 5\n" + b"0 1 1 0\n" * (6 << 20))
+        data += deflater.flush()
+        link = "#replay=" + base64.urlsafe_b64encode(data).decode().rstrip("=")
+        self.assertLess(len(link), 131072)
+        with open(self.path("big.link"), "w") as f:
+            f.write(link + "\n")
+        for played, said in [(link, "brombel: "), ("big.link", "brombel: big.link: ")]:
+            with self.subTest(played[:20]):
+                run = subprocess.run([BINARY, "--headless", "--play", played], cwd=self.cwd,
+                                     capture_output=True, text=True, timeout=TIMEOUT_S,
+                                     preexec_fn=address_space_limit)
+                self.assertEqual((run.returncode, run.stdout), (2, ""), run.stderr)
+                self.assertEqual(run.stderr, said + "the replay link's demo does not fit in the "
+                                 "memory this program may use\n")
 
     @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
                      "UndefinedBehaviorSanitizer opens a pipe of its own for each check of a "
