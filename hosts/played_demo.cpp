@@ -100,10 +100,10 @@ std::unique_ptr<DemoStream> open_played_demo(const std::string& argument, std::s
   if (input == nullptr) return nullptr;
   const std::string name = demo_input_name(argument);
   std::string first;
-  auto line_begun = [](const std::string& text) {
+  auto enough_to_tell = [](const std::string& text) {
     return text.size() >= kFirstLineBytes || text.find('\n') != std::string::npos;
   };
-  if (!read_until(*input, name, kFirstLineBytes, line_begun, &first, error)) return nullptr;
+  if (!read_until(*input, name, kFirstLineBytes, enough_to_tell, &first, error)) return nullptr;
   if (is_replay_link(first.substr(0, first.find('\n')))) {
     return open_link_in(*input, name, std::move(first), error);
   }
