@@ -1,7 +1,8 @@
 #pragma once
 // A folder whose name a terminal would take for orders (retitle its window, turn its
-// text red), named by an environment variable as a player's XDG_CONFIG_HOME might be,
-// and the check that every message about a file in it shows the name escaped.
+// text red), named by an environment variable as a player's XDG_CONFIG_HOME might be
+// (or by none, for a name from a file), and the check that every message about a file
+// in it shows the name escaped.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,9 +24,11 @@ class HostileFolder {
         shown(in.path() + "/\\x1b]0;PWNED\\x07\\x1b[31m"),
         variable_(variable) {
     ::mkdir(path.c_str(), 0755);
-    ::setenv(variable, path.c_str(), 1);
+    if (variable != nullptr) ::setenv(variable, path.c_str(), 1);
   }
-  ~HostileFolder() { ::unsetenv(variable_); }
+  ~HostileFolder() {
+    if (variable_ != nullptr) ::unsetenv(variable_);
+  }
   HostileFolder(const HostileFolder&) = delete;
   HostileFolder& operator=(const HostileFolder&) = delete;
 
