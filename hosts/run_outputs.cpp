@@ -8,6 +8,7 @@
 #include "hosts/core/demo/demo_recorder.h"
 #include "hosts/core/files/dump_file.h"
 #include "hosts/core/files/output_file.h"
+#include "hosts/core/files/quoted.h"
 #include "hosts/core/files/same_file.h"
 #include "hosts/core/run/run.h"
 
@@ -32,8 +33,8 @@ class RecordWriter final : public OutputWriter {
   // The session closed the file; a write that failed stopped it at a whole frame.
   bool finish(const pc::Machine&, const std::string& path, std::string* error) override {
     if (recorder_.error_number() == 0) return true;
-    *error = "cannot write '" + path + "': " + std::strerror(recorder_.error_number()) +
-             "; the recording ends at the last whole frame";
+    *error = cannot_write(path, std::string(std::strerror(recorder_.error_number())) +
+                                    "; the recording ends at the last whole frame");
     return false;
   }
 
@@ -160,8 +161,8 @@ int RunOutputs::finish(std::optional<pc::EndReason> end, const pc::Machine& mach
     if (in_order) {
       finish_one(output);
     } else {
-      say(std::string("no ") + output.kind->noun + " written to '" + output.path +
-          "': the run was cut short by " + cut_short_by(*end));
+      say(std::string("no ") + output.kind->noun + " written to " + quote(output.path, kWhole) +
+          ": the run was cut short by " + cut_short_by(*end));
     }
   }
   return status;

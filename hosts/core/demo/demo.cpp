@@ -361,7 +361,7 @@ std::optional<pc::FrameReadings> DemoStream::read_frame() {
 }
 
 bool DemoStream::fail(const std::string& what) {
-  error_ = name_ + ":" + std::to_string(line_number_) + ": " + what;
+  error_ = escaped(name_, kWhole) + ":" + std::to_string(line_number_) + ": " + what;
   return false;
 }
 

@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "hosts/core/demo/demo.h"
+#include "hosts/core/files/quoted.h"
 
 namespace host {
 
 namespace {
 
 std::string cannot_read(const std::string& path, int error_number) {
-  return "cannot read '" + path + "': " + std::strerror(error_number);
+  return "cannot read " + quote(path, kWhole) + ": " + std::strerror(error_number);
 }
 
 // A descriptor, read from where it stood when the stream began. A regular file can be

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/core/files/quoted.h"
 #include "hosts/core/files/write_all.h"
 
 namespace host {
@@ -13,7 +14,7 @@ namespace host {
 namespace {
 
 std::string os_error(const std::string& path, int error_number) {
-  return "cannot write '" + path + "': " + std::strerror(error_number);
+  return "cannot write " + quote(path, kWhole) + ": " + std::strerror(error_number);
 }
 
 }  // namespace

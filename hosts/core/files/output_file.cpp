@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/core/files/quoted.h"
 #include "hosts/core/files/write_all.h"
 
 namespace host {
@@ -102,7 +103,8 @@ bool plan_output(const std::string& path, Plan* plan, std::string* error) {
     if (errno == ENOENT && S_ISLNK(link_info.st_mode)) {
       char to[PATH_MAX];
       ssize_t size = ::readlink(path.c_str(), to, sizeof to - 1);
-      std::string where = size > 0 ? " ('" + std::string(to, static_cast<size_t>(size)) + "')" : "";
+      std::string where =
+          size > 0 ? " (" + quote({to, static_cast<size_t>(size)}, kWhole) + ")" : "";
       *error = cannot_write(path, "the link points at nothing" + where);
       return false;
     }
@@ -186,7 +188,7 @@ bool write_in_place(const std::string& path, const Plan& plan, std::span<const u
 }  // namespace
 
 std::string cannot_write(const std::string& path, const std::string& reason) {
-  return "cannot write '" + path + "': " + reason;
+  return "cannot write " + quote(path, kWhole) + ": " + reason;
 }
 
 bool write_file_whole(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
