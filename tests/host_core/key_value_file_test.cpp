@@ -47,7 +47,7 @@ std::vector<std::string> lines_of(std::string_view text) {
   std::vector<std::string> lines;
   for_each_key_value(text, [&](const KeyValueLine& line) {
     std::string shown = std::to_string(line.number) + " " + std::string(line.key);
-    if (line.has_equals) shown += "|" + std::string(line.value);
+    if (line.has_equals) shown.append("|").append(line.value);
     lines.push_back(shown);
     return true;
   });
