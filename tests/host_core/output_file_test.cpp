@@ -31,6 +31,12 @@ std::vector<uint8_t> bytes_of(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// The check alone, its file let go at once.
+bool check_writable(const std::string& path, std::string* error) {
+  OutputFile file;
+  return file.check(path, error);
+}
+
 class OutputFileTest : public testing::Test {
  protected:
   std::string file(const std::string& name) const { return dir_.file(name); }
