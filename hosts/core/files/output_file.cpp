@@ -104,7 +104,7 @@ OutputFile::~OutputFile() { drop(); }
 bool OutputFile::fail(int error_number, std::string* error) {
   error_number_ = error_number;
   *error = cannot_write(path_, error_number == ENXIO && fifo_ ? "no program is reading the FIFO"
-                                                             : std::strerror(error_number));
+                                                              : std::strerror(error_number));
   return false;
 }
 

@@ -69,11 +69,11 @@ class OutputFile {
   bool write_in_place(std::span<const uint8_t> bytes, std::string* error);
   int make_new_beside(std::string* temp_path) const;
 
-  std::string path_;     // as the option gave it
-  std::string target_;   // what is opened or replaced: the path, its links followed
+  std::string path_;    // as the option gave it
+  std::string target_;  // what is opened or replaced: the path, its links followed
   Way way_ = Way::kReplace;
   bool exists_ = false;
-  uint32_t mode_ = 0;     // of the file there, if there is one
+  uint32_t mode_ = 0;  // of the file there, if there is one
   uint32_t uid_ = 0, gid_ = 0;
   bool fifo_ = false;
   int stream_fd_ = -1;    // the standard stream the path names, if it names one
