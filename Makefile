@@ -42,10 +42,14 @@ build: deps
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 # What a packager types first (no preset), but with warnings as errors: Release's -O3
-# finds warnings that the presets' -O2 and -O0 do not. CI runs it.
+# finds warnings that the presets' -O2 and -O0 do not. Once with CMake's default
+# generator (make), once with Ninja: each makes some folders the other leaves to the
+# build. CI runs it.
 plain-release: deps
-	cmake -S . -B build/plain-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROMBEL_WERROR=ON
-	cmake --build build/plain-release -j $(JOBS)
+	cmake -S . -B build/plain-release-make -DCMAKE_BUILD_TYPE=Release -DBROMBEL_WERROR=ON
+	cmake --build build/plain-release-make -j $(JOBS)
+	cmake -S . -B build/plain-release-ninja -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROMBEL_WERROR=ON
+	cmake --build build/plain-release-ninja -j $(JOBS)
 
 deps:
 	@scripts/install-deps.sh build

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host.h"
+#include "hosts/core/run/virtual_clock.h"
 #include "platform/machine.h"
 
 namespace bench {
@@ -18,27 +18,13 @@ inline constexpr uint64_t kBusyPeriod = 720;
 // What the game reads in frame `frame` (0 is the first) of a busy session.
 pc::FrameReadings busy_frame(uint64_t frame);
 
-// A host with a virtual clock, nothing else: the waits cost no time. Subclasses decide
-// at each key test what to keep and when to stop, then feed the frame with feed_busy().
-class BusyHost : public pc::Host {
- public:
-  void mouse_query(pc::Machine& machine) override { (void)machine; }
-  uint64_t now_us() override { return clock_us_; }
-  void delay_ms(pc::Machine& machine, uint32_t ms) override {
-    (void)machine;
-    clock_us_ += static_cast<uint64_t>(ms) * 1000;
-  }
-  void idle_until_us(pc::Machine& machine, uint64_t until_us) override {
-    (void)machine;
-    if (until_us > clock_us_) clock_us_ = until_us;
-  }
-
+// A host with the virtual clock and nothing else (hosts/core/run/virtual_clock.h): the
+// waits cost no time, no refresh is shown. Subclasses decide at each key test what to
+// keep and when to stop, then feed the frame with feed_busy().
+class BusyHost : public host::VirtualClockHost {
  protected:
   // Hands the machine what the game reads in `frame` of a busy session.
   static void feed_busy(pc::Machine& machine, uint64_t frame);
-
- private:
-  uint64_t clock_us_ = 0;
 };
 
 // Writes a busy session of `frames` frames as a demo file; false when it cannot.

@@ -15,6 +15,7 @@
 #include "hosts/core/run/keyframes.h"
 #include "hosts/core/run/run.h"
 #include "hosts/core/run/session.h"
+#include "hosts/core/run/virtual_clock.h"
 #include "hosts/web/gif_replay.h"
 #include "platform/machine.h"
 
@@ -45,21 +46,15 @@ void bench_turn(double) {
 
 // The hour as the page's run plays it, on a virtual clock: the session keeps the
 // keyframes.
-class HourHost final : public pc::Host {
+class HourHost final : public host::VirtualClockHost {
  public:
   explicit HourHost(host::Session& session) : session_(session) {}
   std::optional<pc::EndReason> key_test(pc::Machine& machine) override {
     return session_.begin_frame(machine, std::nullopt).end;
   }
-  uint64_t now_us() override { return clock_us_; }
-  void delay_ms(pc::Machine&, uint32_t ms) override { clock_us_ += ms * uint64_t{1000}; }
-  void idle_until_us(pc::Machine&, uint64_t until_us) override {
-    if (until_us > clock_us_) clock_us_ = until_us;
-  }
 
  private:
   host::Session& session_;
-  uint64_t clock_us_ = 0;
 };
 
 void time_replay(const std::string& hour, const host::Keyframes* keyframes, const char* from) {

@@ -15,6 +15,7 @@
 #include "hosts/core/run/session.h"
 #include "hosts/core/run/signals.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/played_demo.h"
 #include "hosts/replay_link.h"
 #include "hosts/run_outputs.h"
 #include "platform/machine.h"
@@ -42,6 +43,23 @@ int with_standard_output_checked(int status) {
   return status == 0 ? 1 : status;
 }
 
+// --replay-link: the link on standard output, and when it is too long to be given to
+// --play as it is, how to play it.
+int print_replay_link(const std::string& path) {
+  std::string error;
+  std::optional<std::string> fragment = host::replay_fragment_of_file(path, &error);
+  if (!fragment.has_value()) return refuse(error);
+  std::fputs((*fragment + "\n").c_str(), stdout);
+  if (!host::fits_in_one_argument(*fragment)) {
+    std::fprintf(stderr,
+                 "brombel: the link is %zu bytes, longer than one argument may be (%zu): "
+                 "saved in a file, it plays with 'brombel --play FILE', or piped, with "
+                 "'brombel --play -'\n",
+                 fragment->size(), host::kMaxArgumentBytes - 1);
+  }
+  return with_standard_output_checked(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,29 +71,24 @@ int main(int argc, char** argv) {
     std::fputs(host::refusal_text(parsed.error).c_str(), stderr);
     return kExitBadInput;
   }
-  const host::Options& options = *parsed.options;
-  if (options.help) {
+  const host::Options& command_line = *parsed.options;
+  if (command_line.help) {
     std::fputs(host::usage_text().c_str(), stdout);
     return with_standard_output_checked(0);
   }
-  if (options.version) {
+  if (command_line.version) {
     std::fputs(host::version_text().c_str(), stdout);
     return with_standard_output_checked(0);
   }
-  if (options.replay_link_path.has_value()) {
-    std::string error;
-    std::optional<std::string> fragment =
-        host::replay_fragment_of_file(*options.replay_link_path, &error);
-    if (!fragment.has_value()) return refuse(error);
-    std::fputs((*fragment + "\n").c_str(), stdout);
-    return with_standard_output_checked(0);
+  if (command_line.replay_link_path.has_value()) {
+    return print_replay_link(*command_line.replay_link_path);
   }
-  // A window plays with the player's settings under the command line (`options` is
-  // these from here on); headless, with the command line alone, so that a demo plays
-  // the same anywhere.
-  const std::string settings_path = options.headless ? std::string() : host::settings_path();
+  // A window plays with the player's settings under the command line; headless, with
+  // the command line alone, so that a demo plays the same anywhere.
+  const std::string settings_path = command_line.headless ? std::string() : host::settings_path();
   std::vector<std::string> complaints;
-  *parsed.options = host::options_for_run(argc, argv, options, settings_path, &complaints);
+  const host::Options options =
+      host::options_for_run(argc, argv, command_line, settings_path, &complaints);
   for (const std::string& complaint : complaints) {
     std::fprintf(stderr, "brombel: %s\n", complaint.c_str());
   }
@@ -83,16 +96,14 @@ int main(int argc, char** argv) {
   std::string error;
   // The files the run writes; with the demo it reads, no two may be one file.
   // A replay link is no file: there is nothing for an output to overwrite.
-  const bool play_link = options.play_path.has_value() && host::is_replay_link(*options.play_path);
   host::RunOutputs outputs(options);
-  if (!outputs.check_distinct(play_link ? std::nullopt : options.play_path, &error)) {
-    return refuse(error);
-  }
+  const std::optional<std::string> played =
+      options.play_path.has_value() ? host::played_file(*options.play_path) : std::nullopt;
+  if (!outputs.check_distinct(played, &error)) return refuse(error);
   // The whole demo is checked here, before anything runs; the run reads it again.
   std::unique_ptr<host::DemoStream> demo;
   if (options.play_path.has_value()) {
-    demo = play_link ? host::open_replay_link(*options.play_path, &error)
-                     : host::open_demo(*options.play_path, &error);
+    demo = host::open_played_demo(*options.play_path, &error);
     if (demo == nullptr) return refuse(error);
   }
   if (!outputs.check_writable(&error)) return refuse(error);

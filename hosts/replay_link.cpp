@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <new>
 
 #include "hosts/core/files/quoted.h"
-#include "hosts/core/files/small_file.h"
 
 namespace host {
 
@@ -19,8 +18,6 @@ constexpr std::string_view kBase64UrlDigits =
 constexpr int kRawDeflateWindowBits = -15;
 constexpr int kMemoryLevel = 9;
 constexpr size_t kChunkBytes = 64 * 1024;
-// zlib counts its input in unsigned ints.
-constexpr size_t kMaxDeflateInput = UINT_MAX;
 
 std::string base64url(std::string_view bytes) {
   std::string text;
@@ -126,27 +123,86 @@ bool is_address(std::string_view text) {
   return true;
 }
 
+// A link made as its demo is read: the text deflated as it comes, so that the memory
+// it takes is the link's and not the demo's.
+class LinkDeflater {
+ public:
+  LinkDeflater()
+      : started_(deflateInit2(&stream_, Z_BEST_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits,
+                              kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK) {}
+  ~LinkDeflater() {
+    if (started_) deflateEnd(&stream_);
+  }
+  LinkDeflater(const LinkDeflater&) = delete;
+  LinkDeflater& operator=(const LinkDeflater&) = delete;
+
+  // Only a lack of memory stops zlib.
+  bool ok() const { return started_ && !failed_; }
+  void add(std::string_view bytes) {
+    // zlib counts its input in unsigned ints: a long text goes in a slice at a time.
+    while (!bytes.empty() && ok()) {
+      const size_t slice = std::min(bytes.size(), kChunkBytes);
+      deflate_some(bytes.substr(0, slice), Z_NO_FLUSH);
+      bytes.remove_prefix(slice);
+    }
+  }
+  // "#replay=" and the data, once all the text is in.
+  std::string fragment() {
+    if (ok()) deflate_some({}, Z_FINISH);
+    return std::string(kReplayFragment) + base64url(ok() ? deflated_ : std::string());
+  }
+
+ private:
+  void deflate_some(std::string_view bytes, int flush) {
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream_.avail_in = static_cast<uInt>(bytes.size());
+    std::array<char, kChunkBytes> chunk;
+    int status = Z_OK;
+    do {
+      stream_.next_out = reinterpret_cast<Bytef*>(chunk.data());
+      stream_.avail_out = static_cast<uInt>(chunk.size());
+      status = deflate(&stream_, flush);
+      deflated_.append(chunk.data(), chunk.size() - stream_.avail_out);
+    } while (status == Z_OK && (stream_.avail_out == 0 || flush == Z_FINISH));
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) failed_ = true;
+  }
+
+  z_stream stream_{};
+  bool started_;
+  bool failed_ = false;
+  std::string deflated_;
+};
+
+// A demo's input, its bytes deflated into a link as the check reads them.
+class DeflatedAsRead final : public DemoInput {
+ public:
+  DeflatedAsRead(std::unique_ptr<DemoInput> input, LinkDeflater* link)
+      : input_(std::move(input)), link_(link) {}
+  long read(char* into, size_t size) override {
+    long n = input_->read(into, size);
+    if (n > 0) link_->add(std::string_view(into, static_cast<size_t>(n)));
+    return n;
+  }
+  bool can_rewind() override { return input_->can_rewind(); }
+  bool rewind() override { return input_->rewind(); }
+  std::string failure(const std::string& name) override { return input_->failure(name); }
+
+ private:
+  std::unique_ptr<DemoInput> input_;
+  LinkDeflater* link_;
+};
+
 }  // namespace
 
 std::string replay_fragment(std::string_view demo_text) {
-  z_stream stream{};
-  // Only a lack of memory makes these fail; the link is then of an empty text, which
-  // the demo reader refuses by name.
-  std::string deflated;
-  if (demo_text.size() <= kMaxDeflateInput &&
-      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kMemoryLevel,
-                   Z_DEFAULT_STRATEGY) == Z_OK) {
-    deflated.resize(deflateBound(&stream, static_cast<uLong>(demo_text.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(demo_text.data()));
-    stream.avail_in = static_cast<uInt>(demo_text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(deflated.data());
-    stream.avail_out = static_cast<uInt>(deflated.size());
-    bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    deflated.resize(done ? stream.total_out : 0);
-    deflateEnd(&stream);
-  }
-  return std::string(kReplayFragment) + base64url(deflated);
+  // Should zlib not start, the link is of an empty text, which the demo reader
+  // refuses by name.
+  LinkDeflater link;
+  link.add(demo_text);
+  return link.fragment();
 }
+
+bool fits_in_one_argument(std::string_view text) { return text.size() < kMaxArgumentBytes; }
 
 bool is_replay_link(std::string_view argument) {
   return argument.starts_with(kReplayFragment) || is_address(argument);
@@ -192,23 +248,37 @@ class LinkText final : public DemoInput {
 
 }  // namespace
 
-std::unique_ptr<DemoStream> open_replay_link(std::string_view link, std::string* error) {
-  std::optional<std::string> text = replay_link_text(link, error);
-  if (!text.has_value()) return nullptr;
+std::unique_ptr<DemoStream> open_replay_link(std::string_view link, std::string* error,
+                                             const std::string& file) {
+  std::optional<std::string> text;
+  try {
+    text = replay_link_text(link, error);
+  } catch (const std::bad_alloc&) {
+    *error = "the replay link's demo does not fit in the memory this program may use";
+  }
+  if (!text.has_value()) {
+    if (!file.empty()) *error = file + ": " + *error;
+    return nullptr;
+  }
   auto demo = std::make_unique<DemoStream>(std::make_unique<LinkText>(std::move(*text)),
-                                           std::string(kReplayLinkName));
+                                           file + std::string(kReplayLinkName));
   if (!demo->check(error)) return nullptr;
   return demo;
 }
 
 std::optional<std::string> replay_fragment_of_file(const std::string& path, std::string* error) {
-  SmallFile file = read_small_file(path, kMaxDemoFileBytes);
-  if (file.outcome != SmallFile::Outcome::kRead) {
-    *error = file.reason;
+  std::unique_ptr<DemoInput> input = open_demo_input(path, error);
+  if (input == nullptr) return std::nullopt;
+  LinkDeflater link;
+  // The demo is checked as --play checks it, and deflated on the way, a block at a time.
+  DemoStream demo(std::make_unique<DeflatedAsRead>(std::move(input), &link), demo_input_name(path));
+  if (!demo.check(error)) return std::nullopt;
+  std::string fragment = link.fragment();
+  if (!link.ok()) {
+    *error = "cannot make the replay link: zlib ran out of memory";
     return std::nullopt;
   }
-  if (!parse_demo(file.text, path, error).has_value()) return std::nullopt;
-  return replay_fragment(file.text);
+  return fragment;
 }
 
 }  // namespace host

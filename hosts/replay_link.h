@@ -41,10 +41,21 @@ std::optional<std::string> replay_link_text(std::string_view link, std::string* 
 
 // The demo a link carries, checked as a demo file is (its faults name
 // "#replay:LINE") and played from the text it keeps; null, with *error set, on a fault.
-std::unique_ptr<DemoStream> open_replay_link(std::string_view link, std::string* error);
+// A link read from a file has its faults name the file too: "FILE: the replay link
+// ...", "FILE#replay:LINE: ...".
+std::unique_ptr<DemoStream> open_replay_link(std::string_view link, std::string* error,
+                                             const std::string& file = "");
 
-// --replay-link FILE: the demo file read and checked as --play reads it, then its
-// text (as it is, comments and all) as a fragment.
+// --replay-link FILE: the demo file ("-": standard input) read and checked as --play
+// reads it, and its text (as it is, comments and all) as a fragment. The memory it
+// takes is the link's: the text is deflated as it is read.
 std::optional<std::string> replay_fragment_of_file(const std::string& path, std::string* error);
+
+// The longest argument a program can be given on Linux (MAX_ARG_STRLEN: 32 pages of
+// 4 KiB, its NUL among them). A link longer than that is played from a file.
+inline constexpr size_t kMaxArgumentBytes = 131072;
+
+// Whether `text` can be passed as one argument (--play '#replay=...').
+bool fits_in_one_argument(std::string_view text);
 
 }  // namespace host

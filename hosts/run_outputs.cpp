@@ -11,6 +11,7 @@
 #include "hosts/core/demo/demo_recorder.h"
 #include "hosts/core/files/dump_file.h"
 #include "hosts/core/files/output_file.h"
+#include "hosts/core/files/quoted.h"
 #include "hosts/core/files/same_file.h"
 #include "hosts/core/run/run.h"
 
@@ -170,8 +171,8 @@ int RunOutputs::finish(std::optional<pc::EndReason> end, const pc::Machine& mach
     if (in_order) {
       finish_one(output);
     } else {
-      say(std::string("no ") + output.kind->noun + " written to '" + output.path +
-          "': the run was cut short by " + cut_short_by(*end));
+      say(std::string("no ") + output.kind->noun + " written to " + quote(output.path, kWhole) +
+          ": the run was cut short by " + cut_short_by(*end));
     }
   }
   // Whoever read a FIFO output has gone: SIGPIPE's status, as for standard output.

@@ -10,6 +10,11 @@
 .PHONY: deb check-deb check-deb-reproducible
 
 DEB_DIR := build/deb
+# The package is built as Debian's own tools build a CMake project: with CMake's
+# default generator (make), nothing more on the build machine. DEB_GENERATOR=Ninja works
+# as well; its package differs only in the build ID, which the linker hashes over debug
+# information that names each compiler's working folder, and Ninja's are others.
+DEB_GENERATOR ?= Unix Makefiles
 # The first of check-deb-reproducible's two packages.
 DEB_FIRST_DIR := build/deb-first
 # Every time in the package (its files' dates, the archives' own) is the last commit's,
@@ -21,7 +26,7 @@ deb: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 
 deb:
 	@scripts/install-deps.sh deb
-	cmake -S . -B $(DEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROMBEL_TESTS=OFF \
+	cmake -S . -B $(DEB_DIR) -G "$(DEB_GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DBROMBEL_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
 	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"

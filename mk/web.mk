@@ -15,6 +15,8 @@ WEB_PORT ?= 8000
 WEB_PAGE_FILES := index.html brombel.js brombel.wasm service-worker.js brombel.webmanifest
 WEB_BUDGET_BYTES := 100000
 WEB_TEST_BROWSERS ?= chromium firefox
+# node --test's own report unless set (test-stress asks for tap, to name each failure).
+WEB_TEST_REPORTER ?=
 
 # The folders are those of the web and web-native presets, which also point NODE_PATH
 # at /usr/share/nodejs: Debian's emscripten keeps the JavaScript modules it runs
@@ -60,5 +62,5 @@ web-test: deps-web-test web
 	  (cd web/test && BROMBEL_BROWSER=$$browser BROMBEL_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
 	    BROMBEL_UNSTAMPED_DIR=$(CURDIR)/$(WEB_BUILD_DIR)/hosts/web/unstamped \
 	    BROMBEL_NATIVE=$(CURDIR)/$(WEB_NATIVE_DIR)/hosts/brombel \
-	    node --test --test-concurrency=1 *.test.mjs) || exit 1; \
+	    node --test --test-concurrency=1 $(WEB_TEST_REPORTER:%=--test-reporter=%) *.test.mjs) || exit 1; \
 	done

@@ -16,20 +16,13 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
   echo "usage: $0 PACKAGE.deb" >&2
   exit 2
 fi
-if [ "$(id -u)" -ne 0 ]; then
-  echo "$0: debootstrap and chroot need root" >&2
-  exit 1
-fi
 cd "$(dirname "$0")/.."
+check=check-deb
+. scripts/fresh-debian.sh
 scripts/install-deps.sh check-deb
 
 deb=$(realpath "$1")
-suite=${BROMBEL_DEB_SUITE:-bookworm}
-mirror=${BROMBEL_DEB_MIRROR:-http://deb.debian.org/debian}
 version=$(dpkg-deb --field "$deb" Version)
-started=$(date +%s)
-say() { echo "check-deb [$(($(date +%s) - started)) s]: $*"; }
-fail() { echo "check-deb: FAILED: $*" >&2; exit 1; }
 
 say "lintian --pedantic $deb"
 # Every tag counts, down to the pedantic and experimental ones: a package of our own
@@ -42,25 +35,7 @@ case $homepage in
   *) fail "the package's Homepage is '$homepage', not an https:// address" ;;
 esac
 
-root=$(mktemp -d /tmp/brombel-deb-root.XXXXXX)
-chmod 755 "$root"  # it is /, which the player and apt's own user must get through
-log="$root.log"
-cleanup() {
-  umount "$root/proc" 2>/dev/null || true
-  rm -rf --one-file-system "$root"
-  rm -f "$log"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-say "debootstrap --variant=minbase $suite into $root"
-# What apt and debootstrap say goes to the log, shown when they fail.
-quietly() { "$@" >"$log" 2>&1 || { tail -20 "$log" >&2; fail "$*"; }; }
-quietly debootstrap --variant=minbase "$suite" "$root" "$mirror"
-mount -t proc proc "$root/proc"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-in_debian() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+make_fresh_debian
 
 say "apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"

@@ -157,12 +157,16 @@ class LzwPacker {
 
 void GifEncoder::present(uint64_t refresh, const pc::Machine& machine) {
   if (machine.video_mode != pc::kModeGraphics || refresh < next_refresh_) return;
-  next_refresh_ = (refresh / kRefreshesPerPicture + 1) * kRefreshesPerPicture;
+  // A picture shown late, at the odd refresh of its two, starts where its two start:
+  // at its own refresh it could start one hundredth before the next picture, and a
+  // viewer shows a delay under two hundredths as a tenth of a second.
+  const uint64_t start = refresh - refresh % kRefreshesPerPicture;
+  next_refresh_ = start + kRefreshesPerPicture;
 
   const pc::RgbPalette colours = pc::to_rgb(machine.dac.palette());
   const uint8_t* pixels = machine.vga_memory.data();
   if (pending_refresh_.has_value()) {
-    uint64_t delay_cs = refresh_cs(refresh) - refresh_cs(*pending_refresh_);
+    uint64_t delay_cs = refresh_cs(start) - refresh_cs(*pending_refresh_);
     if (same_colours(colours, pending_.colours) &&
         std::memcmp(pixels, pending_.pixels.data(), pc::kVisibleBytes) == 0) {
       return;  // the same picture, longer
@@ -171,7 +175,7 @@ void GifEncoder::present(uint64_t refresh, const pc::Machine& machine) {
   }
   std::memcpy(pending_.pixels.data(), pixels, pc::kVisibleBytes);
   pending_.colours = colours;
-  pending_refresh_ = refresh;
+  pending_refresh_ = start;
 }
 
 void GifEncoder::finish() {

@@ -5,9 +5,9 @@
 //
 // Mode 13h refreshes the display 70 times a second (pc::RefreshTiming); every second
 // refresh becomes a picture of the GIF, 35 a second. GIF delays count hundredths of a
-// second, so each picture starts at the hundredth nearest to its refresh and the
-// delays run 3, 3, 3, 2, 3, 3, 3, ...: 20 hundredths every 7 pictures, exactly 35 a
-// second.
+// second, so each picture starts at the hundredth nearest to the first refresh of its
+// two and the delays run 3, 3, 3, 2, 3, 3, 3, ...: 20 hundredths every 7 pictures,
+// exactly 35 a second, and never less than 2 however a host skips.
 //
 // The file is GIF89a (its graphic control extension carries the delays) with the
 // Netscape application extension, which tells a viewer to loop. The first picture

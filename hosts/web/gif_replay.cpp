@@ -5,6 +5,7 @@
 #include "hosts/captures/gif_encoder.h"
 #include "hosts/core/run/run.h"
 #include "hosts/core/run/session.h"
+#include "hosts/core/run/virtual_clock.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/refresh.h"
@@ -16,10 +17,10 @@ namespace {
 
 constexpr uint64_t kGifUs = kGifSeconds * pc::RefreshTiming::kUsPerSecond;
 
-// The headless host's virtual clock and display (hosts/headless), with the GIF taken
+// The virtual clock and display the headless host runs on, with the GIF taken
 // only over the run's last kGifSeconds. The game paces each frame with its own delay,
 // so the frame just played says how long the frames still to come will take.
-class ReplayHost final : public pc::Host {
+class ReplayHost final : public VirtualClockHost {
  public:
   ReplayHost(Session& session, DemoStream& recording, const Keyframes* keyframes,
              const ReplayPacing& pacing)
@@ -42,16 +43,6 @@ class ReplayHost final : public pc::Host {
     }
     return end;
   }
-  uint64_t now_us() override { return clock_us_; }
-  void delay_ms(pc::Machine& machine, uint32_t ms) override {
-    clock_us_ += static_cast<uint64_t>(ms) * 1000;
-    present_due_refreshes(machine);
-  }
-  void idle_until_us(pc::Machine& machine, uint64_t until_us) override {
-    if (until_us > clock_us_) clock_us_ = until_us;
-    present_due_refreshes(machine);
-  }
-
   void finish() {
     gif_.finish();
     hand_over();
@@ -70,12 +61,12 @@ class ReplayHost final : public pc::Host {
   [[gnu::noinline]] std::optional<pc::EndReason> begin_frame(pc::Machine& machine) {
     uint64_t frame = pc::run().frames_begun;
     if (frame > 0 && frame <= frames_) {
-      const uint64_t frame_us = clock_us_ - frame_start_us_;
+      const uint64_t frame_us = now_us() - frame_start_us_;
       if (!decided_) {
         // The GIF is taken from switch-on, in case the whole run is short enough; the
         // first frame's length says whether it is.
         decided_ = true;
-        if (clock_us_ + (frames_ - frame) * frame_us > kGifUs) {
+        if (now_us() + (frames_ - frame) * frame_us > kGifUs) {
           capturing_ = false;
           gif_.restart();
           frame = go_on_from_keyframe(machine, frame, frame_us);
@@ -85,10 +76,10 @@ class ReplayHost final : public pc::Host {
         // On the GIF's own grid of refreshes, as a GIF of the whole run takes them.
         constexpr uint64_t kEvery = GifEncoder::kRefreshesPerPicture;
         capturing_ = true;
-        capture_from_ = (next_refresh_ + kEvery - 1) / kEvery * kEvery;
+        capture_from_ = (next_refresh() + kEvery - 1) / kEvery * kEvery;
       }
     }
-    frame_start_us_ = clock_us_;
+    frame_start_us_ = now_us();
     present_due_refreshes(machine);
     return session_.begin_frame(machine, std::nullopt).end;
   }
@@ -108,8 +99,7 @@ class ReplayHost final : public pc::Host {
     for (uint64_t skipped = frame; skipped < keyframe->frames_begun; ++skipped) {
       if (!recording_.next_frame().has_value()) return frame;  // cannot be: it was checked
     }
-    clock_us_ += (keyframe->frames_begun - frame) * frame_us;
-    next_refresh_ = pc::RefreshTiming::at_us(clock_us_) + 1;
+    skip_us((keyframe->frames_begun - frame) * frame_us);
     machine = keyframe->machine;
     *scene = keyframe->scene;
     pc::run().frames_begun = keyframe->frames_begun;
@@ -117,11 +107,10 @@ class ReplayHost final : public pc::Host {
     return keyframe->frames_begun;
   }
 
-  void present_due_refreshes(const pc::Machine& machine) {
-    while (pc::RefreshTiming::start_us(next_refresh_) <= clock_us_) {
-      if (capturing_ && next_refresh_ >= capture_from_) gif_.present(next_refresh_, machine);
-      ++next_refresh_;
-    }
+  void present_due_refreshes(const pc::Machine& machine) override {
+    each_refresh_reached([&](uint64_t refresh) {
+      if (capturing_ && refresh >= capture_from_) gif_.present(refresh, machine);
+    });
   }
 
   Session& session_;
@@ -132,9 +121,7 @@ class ReplayHost final : public pc::Host {
   GifEncoder gif_;
   bool capturing_ = true;
   bool decided_ = false;  // whether the GIF goes on from switch-on is known
-  uint64_t clock_us_ = 0;
   uint64_t frame_start_us_ = 0;
-  uint64_t next_refresh_ = 0;
   uint64_t capture_from_ = 0;
   uint64_t went_on_from_ = 0;
   double next_pause_ms_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/core/files/quoted.h"
 #include "hosts/window/gl_outlook.h"
 #include "platform/vga.h"
 #include "tools/window_icon.h"
@@ -95,7 +96,8 @@ void set_icon(SDL_Window* window) {
 std::string why_no_video() {
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
-      return std::string(variable) + " is " + value + " but SDL cannot use it: " + SDL_GetError();
+      return std::string(variable) + " is " + quote(value) +
+             " but SDL cannot use it: " + SDL_GetError();
     }
   }
   return "DISPLAY is not set";

@@ -219,7 +219,7 @@ TEST(GifWriterTest, ARefreshSkippedByTheHostStillKeepsTheClock) {
   GifWriter gif;
   std::string error;
   ASSERT_TRUE(gif.open(dir.file("run.gif"), &error)) << error;
-  for (uint64_t refresh : {0, 3, 5, 6, 13}) {  // a window that fell behind now and then
+  for (uint64_t refresh : {0, 3, 5, 6, 13, 14}) {  // a window that fell behind now and then
     machine.vga_memory[refresh] = 2;
     gif.present(refresh, machine);
   }
@@ -227,9 +227,11 @@ TEST(GifWriterTest, ARefreshSkippedByTheHostStillKeepsTheClock) {
   ReadBack back = read_gif(dir.file("run.gif"));
   std::vector<int> delays;
   for (const Frame& frame : back.frames) delays.push_back(frame.delay_cs);
-  // Pictures at refreshes 0, 3, 5 (4 was not shown), 6 and 13: 0, 4, 7, 9, 19 cs; the
-  // last one lasts until refresh 15, 21 cs.
-  EXPECT_EQ(delays, (std::vector<int>{4, 3, 2, 10, 2}));
+  // Pictures shown at refreshes 0, 3, 5 (4 was not shown), 6, 13 and 14 start with
+  // their two refreshes, 0, 2, 4, 6, 12 and 14: at 0, 3, 6, 9, 17 and 20 cs, the last
+  // lasting until refresh 16, 23 cs. At its own refresh 13 (19 cs) the picture before
+  // 14 would last a hundredth, which a viewer stretches to ten.
+  EXPECT_EQ(delays, (std::vector<int>{3, 3, 3, 8, 3, 3}));
 }
 
 // A GIF delay is 16 bits of hundredths, at most 655.35 s: a picture shown longer is

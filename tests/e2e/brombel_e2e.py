@@ -616,6 +616,17 @@ class Game(GameProcess):
             held = sorted({part for chord in keys for part in chord.split("+")})
             self.x.run(["xdotool", "keyup"] + held, check=False)
 
+    def type_keys(self, *keys):
+        """Presses and releases each key or chord as a keyboard does, through the X
+        server's own keyboard (XTEST) to the window with the focus, once that is the
+        game's. Unlike key(), whose events the window alone gets and the server's
+        keyboard never holds, a key held here is held for every client: a game that
+        loses and regains the focus between the Alt and the Enter of a chord (as going
+        fullscreen makes it) finds the Alt still down, as with a real keyboard."""
+        wait_for(lambda: self.x.run(["xdotool", "getwindowfocus"]).stdout.strip() == self.window,
+                 "the game's window to have the focus")
+        self.x.run(["xdotool", "key"] + list(keys))
+
     def move(self, dx, dy, step=50):
         """Relative motion in device counts, in steps of at most `step`."""
         while dx or dy:

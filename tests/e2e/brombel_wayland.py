@@ -10,6 +10,8 @@ import json
 import os
 import pwd
 import shutil
+import socket
+import struct
 import subprocess
 import tempfile
 
@@ -21,6 +23,12 @@ SWAY_USER = "brombel-e2e"
 OUTPUT = "HEADLESS-1"
 APP_ID = "brombel"  # dist/brombel.desktop: the desktop finds the launcher and icon by it
 SEAT_POINTER, SEAT_KEYBOARD = 1, 2  # wl_seat capabilities
+
+# sway's IPC (i3's): a message is "i3-ipc", its payload's length and its type (each 32
+# bits, the machine's byte order), then the payload; the answer has the same header.
+IPC_MAGIC = b"i3-ipc"
+IPC_HEADER = struct.Struct("=6sII")
+IPC_TYPES = {"command": 0, "get_outputs": 3, "get_tree": 4, "get_version": 7, "get_seats": 101}
 
 # No gaps, no borders: the window's rectangle is the game's picture, as under X. The
 # game floats, at the size it asks for, as a game does on a tiling desktop. sway 1.7
@@ -35,7 +43,7 @@ seat * pointer_constraint enable
 
 
 def require_wayland_tools():
-    missing = [tool for tool in ("sway", "swaymsg", "grim", "wtype") if shutil.which(tool) is None]
+    missing = [tool for tool in ("sway", "grim", "wtype") if shutil.which(tool) is None]
     if not (VIRTUAL_POINTER and os.access(VIRTUAL_POINTER, os.X_OK)):
         missing.append("the virtual_pointer test tool (BROMBEL_VIRTUAL_POINTER)")
     if missing:
@@ -77,7 +85,7 @@ class Sway:
 
     def __init__(self, width=1024, height=768, scale=1):
         """An output of width x height real pixels; `scale` is set once sway is up, as
-        a player sets it (swaymsg output ... scale)."""
+        a player sets it (output ... scale, as swaymsg sends it)."""
         require_wayland_tools()
         self.width, self.height, self.scale = width, height, 1
         self.processes = []
@@ -121,8 +129,10 @@ class Sway:
             if self.sway.poll() is not None:
                 raise AssertionError("sway ended at start, status %d: %s"
                                      % (self.sway.returncode, self.log()))
-            return subprocess.run(["swaymsg", "-s", self.socket, "-t", "get_version"],
-                                  capture_output=True, timeout=TIMEOUT_S).returncode == 0
+            try:
+                return self.message("get_version")
+            except OSError:  # no socket yet, or not yet listening
+                return None
 
         wait_for(answers, "sway's IPC socket to answer", poll_s=0.05)
         # The Wayland socket is made before the IPC one; the runtime folder is ours alone.
@@ -149,11 +159,29 @@ class Sway:
             return f.read()[-2000:]
 
     def message(self, kind, *command):
-        """A swaymsg of that type; its answer as JSON."""
-        done = subprocess.run(["swaymsg", "-s", self.socket, "-r", "-t", kind] + list(command),
-                              capture_output=True, text=True, timeout=TIMEOUT_S)
-        assert done.returncode == 0, done.stderr + done.stdout
-        return json.loads(done.stdout)
+        """An IPC message of that type (a command's words as its payload); sway's answer
+        as JSON. Spoken here rather than through swaymsg, which gives up on an answer
+        after a few seconds of its own: a busy machine's sway answers later, and the
+        wait is for the answer, within the tests' bound."""
+        payload = " ".join(command).encode()
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as ipc:
+            ipc.settimeout(TIMEOUT_S)
+            ipc.connect(self.socket)
+            ipc.sendall(IPC_HEADER.pack(IPC_MAGIC, len(payload), IPC_TYPES[kind]) + payload)
+
+            def receive(count):
+                data = b""
+                while len(data) < count:
+                    part = ipc.recv(count - len(data))
+                    if not part:
+                        raise AssertionError("sway closed its IPC socket before it answered %s"
+                                             % kind)
+                    data += part
+                return data
+
+            magic, length, answer_type = IPC_HEADER.unpack(receive(IPC_HEADER.size))
+            assert (magic, answer_type) == (IPC_MAGIC, IPC_TYPES[kind]), (magic, answer_type)
+            return json.loads(receive(length))
 
     def command(self, *command):
         for result in self.message("command", *command):

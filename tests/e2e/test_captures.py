@@ -141,7 +141,13 @@ class WindowCapturesTest(XServerTestCase):
         gif_s = sum(delays) / 100
         self.assertLessEqual(gif_s, ended - started + 0.05, delays)
         self.assertGreaterEqual(gif_s, ended - shown - 0.05, delays)
-        self.assertAlmostEqual(len(pictures) / (sum(delays) / 100), 35, delta=3)
+        # Every picture starts on the GIF's own beat, the hundredth nearest to every
+        # second refresh of 70 a second: as many pictures as the window showed (a busy
+        # machine shows fewer), none between beats.
+        beats = {(2 * k * 100 + 35) // 70 for k in range(int(gif_s * 35) + 2)}
+        starts = [sum(delays[:i]) for i in range(len(delays))]
+        self.assertEqual([start for start in starts if start not in beats], [], delays)
+        self.assertLessEqual(len(pictures) / gif_s, 35 + 0.5, delays)
         first, last = pictures[0][0], pictures[-1][0]
         self.assertIsNotNone(game.frame_of(first, range(0, 40)), "the first picture")
         # The frame that read Esc is drawn whole, and shown, before the game ends; played

@@ -1,6 +1,7 @@
 """Faults the program survives and input it refuses: a recording cut short by a
 signal, no display, demos with bad lines, logo files that are not logos."""
 
+import base64
 import fcntl
 import os
 import re
@@ -12,6 +13,7 @@ import struct
 import subprocess
 import termios
 import unittest
+import zlib
 
 from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, SOURCE_DIR, TIMEOUT_S, Demo,
                          game_directory, gif_is_whole, recording_so_far, run_headless,
@@ -347,6 +349,41 @@ class FaultsTest(unittest.TestCase):
                              (played, frames))
         self.assertEqual(len(Demo.read(self.path("r.demo")).frames), played)
 
+    def test_a_demo_rewritten_in_place_while_it_plays_stops_the_run_before_a_frame_not_checked(
+            self):
+        # The same length and good lines still: only what was checked may play.
+        frames = 1_000_000
+        header = "brombel-demo 1\ntime 5\n"
+        with open(self.path("long.demo"), "w") as f:
+            f.write(header + "0 1 1 0\n" * frames)
+        game = subprocess.Popen([BINARY, "--headless", "--play", "long.demo", "--record",
+                                 "r.demo"], cwd=self.cwd, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        try:
+            def frames_past_3000():
+                so_far = recording_so_far(self.path("r.demo"))
+                return so_far is not None and len(so_far.frames) > 3000
+            wait_for(frames_past_3000, "3000 frames in the recording")
+            with open(self.path("long.demo"), "r+") as f:
+                f.write(header + "0 2 2 0\n" * frames)
+            _, stderr = game.communicate(timeout=TIMEOUT_S * 3)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.communicate()
+        self.assertEqual(game.returncode, 1, stderr)
+        said = re.fullmatch(r"brombel: long\.demo:(\d+): the file differs from the demo that was "
+                            r"checked; (\d+) of its 1000000 frames played \(the file changed "
+                            r"while it played\)\n", stderr)
+        self.assertIsNotNone(said, stderr)
+        played = int(said.group(2))
+        self.assertEqual(int(said.group(1)), played + 3)
+        self.assertGreater(played, 3000)
+        self.assertLess(played, frames)
+        kept = Demo.read(self.path("r.demo"))
+        self.assertEqual(len(kept.frames), played)
+        self.assertEqual(set(kept.frames), {(0, 1, 1, 0)}, "a frame that was not checked played")
+
     def test_input_that_is_no_demo_is_refused_where_it_goes_wrong_without_reading_on(self):
         header = b"brombel-demo 1\ntime 0\n"
         huge = self.path("huge.demo")
@@ -411,13 +448,10 @@ class FaultsTest(unittest.TestCase):
         self.assertEqual(run.stderr,
                          "brombel: cannot write '/dev/full': No space left on device\n")
 
-    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
-                     "AddressSanitizer reserves terabytes of address space at start: an "
-                     "address-space limit stops it before the program runs")
-    def test_a_demo_that_does_not_fit_in_the_memory_allowed_is_refused_in_a_line(self):
+    def peak_of_a_run_before_its_demo(self):
+        """What the program takes before a demo's frames, in bytes: measured on a run
+        that waits for the rest of its demo, once it has read what it was given."""
         header = b"brombel-demo 1\ntime 0\n"
-        # What the program takes before a demo's frames: measured on a run that waits for
-        # the rest of its demo, once it has read what it was given.
         read_end, write_end = os.pipe()
         waiting = subprocess.Popen([BINARY, "--headless", "--play", "/dev/stdin"], cwd=self.cwd,
                                    stdin=read_end, stdout=subprocess.DEVNULL,
@@ -434,8 +468,15 @@ class FaultsTest(unittest.TestCase):
             os.close(read_end)
             waiting.communicate(timeout=TIMEOUT_S)
         self.assertEqual(waiting.returncode, 0)
+        return peak_kib << 10
+
+    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                     "AddressSanitizer reserves terabytes of address space at start: an "
+                     "address-space limit stops it before the program runs")
+    def test_a_demo_that_does_not_fit_in_the_memory_allowed_is_refused_in_a_line(self):
+        header = b"brombel-demo 1\ntime 0\n"
         # Room for 16 MiB more: two million frames need more than that.
-        limit = (peak_kib << 10) + (16 << 20)
+        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
 
         def address_space_limit():
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
@@ -456,6 +497,62 @@ class FaultsTest(unittest.TestCase):
                                      r"the demo does not fit in the memory this program may use\n$")
         frames = int(re.search(r"after (\d+) frames", run.stderr).group(1))
         self.assertGreater(frames, 0)
+
+    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                     "AddressSanitizer reserves terabytes of address space at start: an "
+                     "address-space limit stops it before the program runs")
+    def test_a_short_demos_link_is_made_in_the_memory_its_play_takes(self):
+        # Every reader takes the room of what it reads, not of the longest demo (128 MiB).
+        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
+
+        def address_space_limit():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        demo = "brombel-demo 1\ntime 5\n0 1 1 0\n0 1 1 0\n27 0 0 0\n"
+        with open(self.path("short.demo"), "w") as f:
+            f.write(demo)
+        made = subprocess.run([BINARY, "--replay-link", "short.demo"], cwd=self.cwd, text=True,
+                              capture_output=True, timeout=TIMEOUT_S)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        for args, given in [(["--replay-link", "short.demo"], None),
+                            (["--replay-link", "-"], demo),
+                            (["--headless", "--play", "short.demo"], None),
+                            (["--headless", "--play", "-"], made.stdout)]:
+            with self.subTest(" ".join(args)):
+                run = subprocess.run([BINARY] + args, cwd=self.cwd, input=given, text=True,
+                                     capture_output=True, timeout=TIMEOUT_S,
+                                     stdin=subprocess.DEVNULL if given is None else None,
+                                     preexec_fn=address_space_limit)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                if args[0] == "--replay-link":
+                    self.assertEqual(run.stdout, made.stdout)
+
+    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                     "AddressSanitizer reserves terabytes of address space at start: an "
+                     "address-space limit stops it before the program runs")
+    def test_a_link_whose_demo_does_not_fit_in_the_memory_allowed_is_refused_in_a_line(self):
+        # 48 MiB of frames deflate to a link of some 100 KB: one argument holds it, a
+        # file too, and neither leaves room for its demo under the limit.
+        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
+
+        def address_space_limit():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        deflater = zlib.compressobj(9, zlib.DEFLATED, -15)
+        data = deflater.compress(b"brombel-demo 1\ntime 5\n" + b"0 1 1 0\n" * (6 << 20))
+        data += deflater.flush()
+        link = "#replay=" + base64.urlsafe_b64encode(data).decode().rstrip("=")
+        self.assertLess(len(link), 131072)
+        with open(self.path("big.link"), "w") as f:
+            f.write(link + "\n")
+        for played, said in [(link, "brombel: "), ("big.link", "brombel: big.link: ")]:
+            with self.subTest(played[:20]):
+                run = subprocess.run([BINARY, "--headless", "--play", played], cwd=self.cwd,
+                                     capture_output=True, text=True, timeout=TIMEOUT_S,
+                                     preexec_fn=address_space_limit)
+                self.assertEqual((run.returncode, run.stdout), (2, ""), run.stderr)
+                self.assertEqual(run.stderr, said + "the replay link's demo does not fit in the "
+                                 "memory this program may use\n")
 
     @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
                      "UndefinedBehaviorSanitizer opens a pipe of its own for each check of a "

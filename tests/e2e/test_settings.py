@@ -233,6 +233,24 @@ class SettingsTest(XServerTestCase):
                 self.assertEqual(game.end(), 0)
                 self.assertEqual(game.stderr(), said.format(state=game.state_path))
 
+    def test_the_folders_the_environment_names_are_shown_escaped(self):
+        hostile = "\x1b]0;PWNED\x07\x1b[31m"  # retitles a terminal, turns its text red
+        shown = "\\x1b]0;PWNED\\x07\\x1b[31m"
+        cases = [
+            ("XDG_CONFIG_HOME", "config_dir", {"settings": "scale = 99\n"},
+             "/brombel/brombel.conf:1: scale: 99 is out of range"),
+            ("XDG_STATE_HOME", "state_dir", {"state": "window = 1x1\nscale = 3\n"},
+             "/brombel/window:1: window: 1x1 is smaller"),
+        ]
+        for variable, folder, content, said in cases:
+            with self.subTest(variable):
+                parent = fresh_folder(self, "brombel-e2e-hostile-")
+                os.mkdir(os.path.join(parent, hostile))
+                game = Start(self, **{folder: os.path.join(parent, hostile)}, **content)
+                self.assertEqual(game.end(), 0)
+                self.assertIn("brombel: %s/%s%s" % (parent, shown, said), game.stderr())
+                self.assertNotIn("\x1b", game.stderr())
+
     def test_a_read_only_settings_file_is_left_alone(self):
         config_dir = fresh_folder(self, "brombel-e2e-config-")
         write(os.path.join(config_dir, "brombel", "brombel.conf"), "scale = 1\n", mode=0o444)
@@ -260,7 +278,7 @@ class FullscreenSettingTest(XServerTestCase):
         return tuple(int(v) for v in self.x.run(["xdotool", "getdisplaygeometry"]).stdout.split())
 
     def toggle(self, game, size, what):
-        game.key("alt+Return")
+        game.type_keys("alt+Return")
         wait_for(lambda: game.size() == size, what)
 
     def test_fullscreen_from_the_file_fills_the_screen_and_keeps_the_windowed_size(self):

@@ -357,7 +357,7 @@ class DesktopTest(XServerTestCase):
         def state():
             return game.x.run(["xprop", "-id", game.window, "_NET_WM_STATE"]).stdout
 
-        game.key("alt+Return")
+        game.type_keys("alt+Return")
         wait_for(lambda: game.geometry()[2:] == screen and "FULLSCREEN" in state(),
                  "the window to fill the screen")
         game.wait_frames(game.frames() + 5)
@@ -366,7 +366,7 @@ class DesktopTest(XServerTestCase):
         self.assertEqual((full.width, full.height), screen)
         self.assertTrue(full.where((255, 255, 255)), "the banner")
 
-        game.key("alt+Return")
+        game.type_keys("alt+Return")
         wait_for(lambda: game.geometry()[2:] == (320, 200) and "FULLSCREEN" not in state(),
                  "the window to come back")
         after, _ = settled_picture(self, game)

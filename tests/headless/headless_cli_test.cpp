@@ -1,6 +1,7 @@
 // The brombel program run headless, as scripts and other tools run it: its command
 // line, its demo files and its dumps are read byte for byte elsewhere.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -130,6 +131,149 @@ TEST(HeadlessRun, AReplayLinkPlaysAsTheDemoFileItWasMadeFrom) {
     EXPECT_EQ(test::read_file(dir.file("link.bin")), test::read_file(dir.file("file.bin")));
     EXPECT_EQ(test::read_file(dir.file("again.demo")), busy_demo(1234));
   }
+}
+
+// `command` run by the shell in `cwd`, with "$B" for the program: for standard input
+// taken from a file or a pipe.
+ProgramResult shell(const std::string& command, const std::string& cwd) {
+  return run_program({"/bin/sh", "-c", "B=\"$0\"; " + command, BROMBEL_BINARY}, cwd);
+}
+
+// One argument holds no more than 128 KiB, and a long game's link is longer: --play
+// takes a link from a file that holds it, and standard input (-) holds a demo or a
+// link; each plays to the picture the demo file does.
+TEST(HeadlessRun, ALinkPlaysFromAFileAndADemoOrALinkFromStandardInput) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(1234));
+  ProgramResult link = brombel({"--replay-link", "busy.demo"}, dir.path());
+  ASSERT_EQ(link.exit_status, 0) << link.err;
+  test::write_file(dir.file("busy.link"), link.out);
+  test::write_file(dir.file("address.txt"),
+                   "https://www.example.org/brombel/?time=5" + link.out + "\r\n\n");
+  ASSERT_EQ(
+      brombel({"--headless", "--play", "busy.demo", "--dump", "file.bin"}, dir.path()).exit_status,
+      0);
+  const char* const ways[] = {
+      "\"$B\" --headless --play busy.link --dump out.bin",
+      "\"$B\" --headless --play address.txt --dump out.bin",
+      "\"$B\" --headless --play - --dump out.bin < busy.demo",
+      "cat busy.demo | \"$B\" --headless --play - --dump out.bin",
+      "\"$B\" --headless --play - --dump out.bin < busy.link",
+      "cat address.txt | \"$B\" --headless --play - --dump out.bin",
+      "\"$B\" --replay-link busy.demo | \"$B\" --headless --play - --dump out.bin",
+  };
+  for (const char* way : ways) {
+    std::filesystem::remove(dir.file("out.bin"));
+    ProgramResult run = shell(way, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << way << "\n" << run.err;
+    EXPECT_EQ(test::read_file(dir.file("out.bin")), test::read_file(dir.file("file.bin"))) << way;
+  }
+  // What is wrong is said of the file it is in.
+  test::write_file(dir.file("bad.link"), "#replay=AAAA*\n");
+  test::write_file(dir.file("bad-demo.link"),
+                   "#replay=SyrKz01KzdFNSc3NVzDkKsnMTVUw4DJUMFIw5gIA\n");  // line 3: 3 numbers
+  test::write_file(dir.file("bad.demo"), "brombel-demo 1\ntime 0\n1 2 3\n");
+  const struct {
+    const char* command;
+    const char* says;
+  } refused[] = {
+      {"\"$B\" --headless --play bad.link",
+       "brombel: bad.link: the replay link's data is not base64url: '*' at position 5\n"},
+      {"\"$B\" --headless --play bad-demo.link",
+       "brombel: bad-demo.link#replay:3: expected 4 numbers, found 3\n"},
+      {"\"$B\" --headless --play - < bad.demo",
+       "brombel: standard input:3: expected 4 numbers, found 3\n"},
+      {"cat bad.link | \"$B\" --headless --play -",
+       "brombel: standard input: the replay link's data is not base64url: '*' at position 5\n"},
+  };
+  for (const auto& c : refused) {
+    ProgramResult run = shell(c.command, dir.path());
+    EXPECT_EQ(run.exit_status, 2) << c.command;
+    EXPECT_EQ(run.err, c.says) << c.command;
+  }
+}
+
+// --replay-link reads its demo as --play does: from a pipe, a FIFO or standard input
+// as from the file.
+TEST(HeadlessRun, AReplayLinkIsMadeOfADemoFromAPipeAsFromItsFile) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(1234));
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ProgramResult file = brombel({"--replay-link", "busy.demo"}, dir.path());
+  ASSERT_EQ(file.exit_status, 0) << file.err;
+  for (const char* way :
+       {"\"$B\" --replay-link /dev/stdin < busy.demo",
+        "cat busy.demo | \"$B\" --replay-link /dev/stdin", "cat busy.demo | \"$B\" --replay-link -",
+        "cat busy.demo > fifo & \"$B\" --replay-link fifo"}) {
+    ProgramResult run = shell(way, dir.path());
+    EXPECT_EQ(run.exit_status, 0) << way << "\n" << run.err;
+    EXPECT_EQ(run.out, file.out) << way;
+    EXPECT_EQ(run.err, "") << way;
+  }
+}
+
+// --replay-link prints a link and runs nothing: an option for a run would be taken
+// and do nothing, so it is refused by name, and nothing is written.
+TEST(HeadlessRun, AReplayLinkTakesNoOptionForARun) {
+  test::TempDir dir;
+  test::write_file(dir.file("busy.demo"), busy_demo(1234));
+  const std::vector<std::vector<std::string>> others = {
+      {"--frames", "5"}, {"--headless"},  {"--time", "5"},         {"--record", "r.demo"},
+      {"--scale", "2"},  {"--gif=r.gif"}, {"--play", "busy.demo"}, {"--windowed"},
+  };
+  for (const std::vector<std::string>& other : others) {
+    for (bool before : {false, true}) {
+      std::vector<std::string> options = {"--replay-link", "busy.demo"};
+      options.insert(before ? options.begin() : options.end(), other.begin(), other.end());
+      ProgramResult run = brombel(options, dir.path());
+      const std::string name = other[0].substr(0, other[0].find('='));
+      EXPECT_EQ(run.exit_status, 2) << name;
+      EXPECT_EQ(run.out, "") << name;
+      EXPECT_EQ(run.err.rfind("brombel: " + name + " does nothing with --replay-link", 0), 0u)
+          << run.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("r.demo")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("r.gif")));
+}
+
+// A busy game of some minutes: random motion, which deflates little.
+std::string random_demo(int frames) {
+  std::string demo = "brombel-demo 1\ntime 5\n";
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % range);
+  };
+  for (int i = 0; i < frames; ++i) {
+    demo += "0 " + std::to_string(next(201) - 100) + " " + std::to_string(next(201) - 100) + " " +
+            std::to_string(next(2)) + "\n";
+  }
+  return demo;
+}
+
+// A link longer than one argument may be is printed all the same, with a line on how
+// to play it, and plays from a file.
+TEST(HeadlessRun, ALinkTooLongForOneArgumentIsPrintedWithHowToPlayIt) {
+  test::TempDir dir;
+  test::write_file(dir.file("long.demo"), random_demo(60000));
+  ProgramResult link = brombel({"--replay-link", "long.demo"}, dir.path());
+  ASSERT_EQ(link.exit_status, 0) << link.err;
+  ASSERT_GT(link.out.size(), 131072u);
+  EXPECT_EQ(link.err, "brombel: the link is " + std::to_string(link.out.size() - 1) +
+                          " bytes, longer than one argument may be (131071): saved in a file, it "
+                          "plays with 'brombel --play FILE', or piped, with 'brombel --play -'\n");
+  test::write_file(dir.file("long.link"), link.out);
+  ASSERT_EQ(
+      brombel({"--headless", "--play", "long.demo", "--dump", "file.bin"}, dir.path()).exit_status,
+      0);
+  ProgramResult run =
+      brombel({"--headless", "--play", "long.link", "--dump", "link.bin"}, dir.path());
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(test::read_file(dir.file("link.bin")), test::read_file(dir.file("file.bin")));
+  // A short one says nothing more.
+  test::write_file(dir.file("busy.demo"), busy_demo(1234));
+  EXPECT_EQ(brombel({"--replay-link", "busy.demo"}, dir.path()).err, "");
 }
 
 TEST(HeadlessRun, TheClockSeedsTheGameSoADifferentTimeGivesADifferentPicture) {

@@ -237,6 +237,52 @@ TEST(ParseDemoTest, RefusesALineOrAFilePastItsLimitWhereItGoesPast) {
   }
 }
 
+// The limit falls where it falls whichever way the bytes come: a demo of exactly the
+// limit is taken from memory, a file or a pipe, and one byte more is refused. The
+// limit lies past a few of the reader's blocks and in none's end.
+TEST(ReadDemoTest, TakesADemoOfExactlyTheLimitFromMemoryAFileOrAPipe) {
+  std::string text = "brombel-demo 1\ntime 0\n";
+  while (text.size() < 200000) text += "0 1 1 0\n";
+  const DemoLimits limits = {4096, text.size()};
+  TempDir dir;
+  enum class Source { kMemory, kFile, kPipe };
+  for (Source source : {Source::kMemory, Source::kFile, Source::kPipe}) {
+    for (const std::string& demo : {text, text + "#"}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(source)) + ", " + std::to_string(demo.size()) +
+                   " bytes");
+      std::string error;
+      bool checked = false;
+      if (source == Source::kMemory) {
+        checked = DemoStream(demo, "limit.demo", limits).check(&error);
+      } else if (source == Source::kFile) {
+        write_file(dir.file("limit.demo"), demo);
+        int fd = open(dir.file("limit.demo").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        checked = DemoStream(fd, "limit.demo", limits).check(&error);
+        close(fd);
+      } else {
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        std::thread writer([&] {
+          (void)write(ends[1], demo.data(), demo.size());
+          close(ends[1]);
+        });
+        checked = DemoStream(ends[0], "limit.demo", limits).check(&error);
+        writer.join();
+        close(ends[0]);
+      }
+      if (demo.size() == limits.file_bytes) {
+        EXPECT_TRUE(checked) << error;
+      } else {
+        EXPECT_FALSE(checked);
+        EXPECT_NE(error.find("the file goes on past " + std::to_string(limits.file_bytes)),
+                  std::string::npos)
+            << error;
+      }
+    }
+  }
+}
+
 TEST(ParseDemoTest, TakesNoLineLongerThanAPersonWrites) {
   const std::string h = "brombel-demo 1\ntime 0\n";
   std::string error;
@@ -516,33 +562,66 @@ TEST(DemoStreamTest, PlaysEveryFrameOnceAfterTheCheckFromMemoryAFileOrAPipe) {
 }
 
 // A demo checked whole is read again as it plays: should its file change in between,
-// the run stops at the first line it cannot play and says where, and a file grown
-// longer plays only the frames that were checked.
-TEST(DemoStreamTest, AFileChangedWhileItPlaysStopsWhereItBreaks) {
+// cut short or rewritten (to the same length, good lines still), the run stops before
+// the first frame that was not checked, says where and how many frames played; a file
+// grown longer plays only the frames that were checked.
+TEST(DemoStreamTest, AFileChangedWhileItPlaysStopsBeforeTheFirstFrameNotChecked) {
   TempDir dir;
   const std::string path = dir.file("changing.demo");
   const std::string header = "brombel-demo 1\ntime 0\n";
+  constexpr size_t kFrames = 30000;  // 240 KB: many of the reader's blocks
+  const std::string line = "0 1 1 0\n";
+  auto frames = [&](size_t count, const std::string& each) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += each;
+    return text;
+  };
+  const std::string checked = header + frames(kFrames, line);
   struct Case {
     const char* what;
     std::string now;
-    const char* frames;  // what plays
-    std::string error;
+    size_t first_changed;  // the first frame that is not what was checked
+    const char* says;      // "" for none
   };
   const Case cases[] = {
-      {"a bad line", header + "1 1 1 1\n2 2 2\n3 3 3 3\n", "[1 1 1 1]",
-       path + ":4: expected 4 numbers, found 3 (the file changed while it played)"},
-      {"cut short", header + "1 1 1 1\n", "[1 1 1 1]",
-       path + ":4: the demo ends after 1 of its 3 frames (the file changed while it played)"},
-      {"grown", header + "1 1 1 1\n2 2 2 2\n3 3 3 3\n4 4 4 4\n", "[1 1 1 1][2 2 2 2][3 3 3 3]", ""},
+      {"a frame rewritten, the same length and good",
+       header + frames(25000, line) + "0 2 2 0\n" + frames(kFrames - 25001, line), 25000,
+       "differs from"},
+      {"a frame rewritten at the start", header + "0 2 2 0\n" + frames(kFrames - 1, line), 0,
+       "differs from"},
+      {"a bad line of the same length",
+       header + frames(25000, line) + "0 1 1 x\n" + frames(kFrames - 25001, line), 25000,
+       "differs from"},
+      {"cut short", header + frames(25000, line), 25000, "is shorter than"},
+      {"cut in a line", header + frames(25000, line) + "0 1", 25000, "is shorter than"},
+      {"grown", checked + frames(100, "1 2 3 4\n") + "junk", kFrames, ""},
   };
   for (const Case& c : cases) {
-    write_file(path, header + "1 1 1 1\n2 2 2 2\n3 3 3 3\n");
+    SCOPED_TRACE(c.what);
+    write_file(path, checked);
     std::string error;
     std::unique_ptr<DemoStream> demo = open_demo(path, &error);
     ASSERT_NE(demo, nullptr) << error;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.now;  // the same file, rewritten
-    EXPECT_EQ(describe(all_frames(*demo)), c.frames) << c.what;
-    EXPECT_EQ(demo->error(), c.error) << c.what;
+    const std::vector<pc::FrameReadings> played = all_frames(*demo);
+    EXPECT_EQ(describe(played), describe(std::vector<pc::FrameReadings>(
+                                    played.size(), pc::FrameReadings{0, 1, 1, 0})));
+    if (c.says[0] == '\0') {
+      EXPECT_EQ(played.size(), kFrames);
+      EXPECT_EQ(demo->error(), "");
+      continue;
+    }
+    EXPECT_LE(played.size(), c.first_changed);
+    // Far enough in, the frames before the change play.
+    if (c.first_changed > kFrames / 2) {
+      EXPECT_GT(played.size(), 0u);
+    }
+    // The line it stops at is the one after the last frame played (the header's two
+    // lines come first); a change in the first lines stops it before the header.
+    const size_t stopped_at = played.empty() ? 1 : played.size() + 3;
+    EXPECT_EQ(demo->error(), path + ":" + std::to_string(stopped_at) + ": the file " + c.says +
+                                 " the demo that was checked; " + std::to_string(played.size()) +
+                                 " of its 30000 frames played (the file changed while it played)");
   }
 }
 

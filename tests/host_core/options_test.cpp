@@ -306,6 +306,18 @@ const NearMissCase kNearMissCases[] = {
     {{"headless"}, "'--headless'"},
     {{"--gyf"}, "'--gif'"},
     {{"--dumb"}, "'--dump'"},
+    // The edge of near: one slip for every three letters of the option is still near,
+    // one more is not (fullscreen 3 of 10, screenshot-dir 4 of 14, dump 1 of 4).
+    {{"--fxllxcrxen"}, "'--fullscreen'"},
+    {{"--fxllxcrxxn"}, ""},
+    {{"--scrxxnshxt-dxr", "x"}, "'--screenshot-dir'"},
+    {{"--scrxxnshxx-dxr", "x"}, ""},
+    {{"--sxnsxtxvity", "50"}, "'--sensitivity'"},
+    {{"--sxnsxtxvxty", "50"}, ""},
+    {{"--rxnderxr", "sdl"}, "'--renderer'"},
+    {{"--rxndxrxr", "sdl"}, ""},
+    {{"--dxmp", "d.bin"}, "'--dump'"},
+    {{"--dxmx", "d.bin"}, ""},
     // Nothing near.
     {{"--speed", "3"}, ""},
     {{"--fr"}, ""},

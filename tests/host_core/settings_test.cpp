@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_folder.h"
 #include "tests/support/temp_files.h"
 
 namespace host {
@@ -353,26 +354,75 @@ TEST(SettingsTest, WhatIsNoSettingsFileIsPassedOverAtOnceWithOneLineAndTheDefaul
   ::alarm(0);
 }
 
-struct HomeCase {
-  const char* xdg_config_home;
-  const char* home;
-  const char* folder;
-};
+TEST(SettingsTest, AFileThatBeginsWithAByteOrderMarkIsReadAsWithout) {
+  // Some editors put U+FEFF in front of a UTF-8 file; it is no part of the first key.
+  Options options;
+  std::vector<std::string> complaints;
+  apply_settings("\xEF\xBB\xBFscale = 2\nsensitivity = 40\n", kPath, &options, &complaints);
+  EXPECT_TRUE(complaints.empty()) << complaints[0];
+  EXPECT_EQ(options.scale, 2);
+  EXPECT_EQ(options.sensitivity_percent, 40);
+  // Only at the start of the file: anywhere else it is a byte of the line, named.
+  complaints.clear();
+  apply_settings("scale = 2\n\xEF\xBB\xBFsensitivity = 40\n", kPath, &options, &complaints);
+  ASSERT_EQ(complaints.size(), 1u);
+  EXPECT_TRUE(complaints[0].starts_with(std::string(kPath) + ":2: unknown key")) << complaints[0];
+}
 
-TEST(SettingsTest, TheConfigFolderIsXdgConfigHomeElseHomeDotConfigAbsoluteOnly) {
-  const HomeCase cases[] = {
-      {"/x/config", "/home/razo", "/x/config"},
-      {nullptr, "/home/razo", "/home/razo/.config"},
-      {"", "/home/razo", "/home/razo/.config"},
-      {"relative/config", "/home/razo", "/home/razo/.config"},
-      {nullptr, nullptr, ""},
-      {nullptr, "relative", ""},
+// Where the settings folder cannot be looked up for a reason other than its absence,
+// the start says why (the file cannot be read) and the end writes nothing there.
+TEST(SettingsTest, AFolderThatCannotBeLookedUpIsNeitherReadNorWrittenAndSaysWhyOnce) {
+  test::TempDir home;
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& folder);
+    const char* reason;
   };
-  for (const HomeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.xdg_config_home ? c.xdg_config_home : "(unset)") + " " +
-                 (c.home ? c.home : "(unset)"));
-    EXPECT_EQ(config_home(c.xdg_config_home, c.home), c.folder);
+  const Case cases[] = {
+      {"a plain file where the folder goes",
+       [](const std::string& folder) { test::write_file(folder, "mine\n"); }, "Not a directory"},
+      {"a link to itself",
+       [](const std::string& folder) { std::filesystem::create_symlink("brombel", folder); },
+       "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home.file("brombel"));
+    c.make(home.file("brombel"));
+    const std::vector<std::string> before = test::folder_entries(home.path());
+    const std::string path = home.file("brombel/brombel.conf");
+    Options options;
+    std::vector<std::string> complaints;
+    load_settings(path, &options, &complaints);
+    EXPECT_EQ(describe(options), describe(Options{}));
+    EXPECT_EQ(complaints, std::vector<std::string>{"cannot read '" + path + "': " + c.reason +
+                                                   "; playing with the defaults"});
+    std::string error;
+    EXPECT_TRUE(write_settings_once(path, &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(test::folder_entries(home.path()), before);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(home.file("brombel")))) {
+      EXPECT_EQ(test::read_file(home.file("brombel")), "mine\n");
+    }
   }
+}
+
+// The environment's value that names the settings folder, shown in a complaint about a
+// line as any other name is: its terminal orders escaped.
+TEST(SettingsTest, TheFolderTheEnvironmentNamesIsShownEscaped) {
+  test::TempDir home;
+  const test::HostileFolder config(home, "XDG_CONFIG_HOME");
+  const std::string path = settings_path();
+  ASSERT_EQ(path, config.path + "/brombel/brombel.conf");
+  std::filesystem::create_directories(config.path + "/brombel");
+  test::write_file(path, "scale = 0\n");
+  Options options;
+  std::vector<std::string> complaints;
+  load_settings(path, &options, &complaints);
+  ASSERT_EQ(complaints.size(), 1u);
+  EXPECT_TRUE(complaints[0].starts_with(config.shown + "/brombel/brombel.conf:1: scale: 0 is"))
+      << complaints[0];
+  EXPECT_TRUE(test::obeys_no_order(complaints[0])) << complaints[0];
 }
 
 }  // namespace

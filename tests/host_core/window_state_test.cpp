@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_folder.h"
 #include "tests/support/temp_files.h"
 
 namespace host {
@@ -180,26 +183,86 @@ TEST(WindowStateTest, NoFileIsNoWordAndOneThatCannotBeReadOrWrittenIsNamed) {
   EXPECT_NE(error.find(home.file("file/brombel/window")), std::string::npos) << error;
 }
 
-struct HomeCase {
-  const char* xdg_state_home;
-  const char* home;
-  const char* folder;
-};
-
-TEST(WindowStateTest, TheStateFolderIsXdgStateHomeElseHomeDotLocalStateAbsoluteOnly) {
-  const HomeCase cases[] = {
-      {"/x/state", "/home/razo", "/x/state"},
-      {nullptr, "/home/razo", "/home/razo/.local/state"},
-      {"", "/home/razo", "/home/razo/.local/state"},
-      {"relative/state", "/home/razo", "/home/razo/.local/state"},
-      {nullptr, nullptr, ""},
-      {nullptr, "relative", ""},
+// A kept file that its owner may not read (mode 000, say) was made so by the player: the
+// next start could not read a size written into it, so it is left as it is, and the
+// game says so once, where it would have kept the size. One its owner may read keeps
+// its mode and takes the new size.
+TEST(WindowStateTest, AFileItsOwnerMayNotReadIsLeftAsItIsAndNamed) {
+  test::TempDir home;
+  const std::string path = home.file("brombel/window");
+  struct Case {
+    mode_t mode;
+    bool kept;
   };
-  for (const HomeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.xdg_state_home ? c.xdg_state_home : "(unset)") + " " +
-                 (c.home ? c.home : "(unset)"));
-    EXPECT_EQ(state_home(c.xdg_state_home, c.home), c.folder);
+  for (const Case& c : {Case{0000, false}, Case{0200, false}, Case{0400, true}, Case{0600, true}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode >> 6) + std::to_string((c.mode >> 3) & 7) +
+                 std::to_string(c.mode & 7));
+    std::string error;
+    ::unlink(path.c_str());
+    ASSERT_TRUE(keep_window_size(path, {1000, 700}, 3, &error)) << error;
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    EXPECT_EQ(keep_window_size(path, {500, 400}, 2, &error), c.kept);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(test::read_file(path),
+              window_state_text(c.kept ? KeptWindow{{500, 400}, 2} : KeptWindow{{1000, 700}, 3}));
+    if (!c.kept) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(c.mode));
+      EXPECT_EQ(error, "the window's size is not kept: '" + path +
+                           "' may not be read by its owner (mode " + mode + ")");
+    }
+    EXPECT_EQ(test::folder_entries(home.file("brombel")), std::vector<std::string>{"window"});
   }
+}
+
+// The environment's value that names the state folder, shown in every message about
+// the file as any other name is: its terminal orders escaped.
+TEST(WindowStateTest, TheFolderTheEnvironmentNamesIsShownEscaped) {
+  test::TempDir home;
+  const test::HostileFolder state(home, "XDG_STATE_HOME");
+  const std::string path = window_state_path();
+  ASSERT_EQ(path, state.path + "/brombel/window");
+  const std::string shown = state.shown + "/brombel/window";
+  auto complaint_of_read = [&] {
+    std::string complaint;
+    kept_window_size(path, 3, &complaint);
+    return complaint;
+  };
+  auto error_of_keep = [&] {
+    std::string error;
+    keep_window_size(path, {1000, 700}, 3, &error);
+    return error;
+  };
+  auto file_saying = [](const char* text, mode_t mode = 0644) {
+    return [text, mode](const std::string& folder) {
+      std::filesystem::create_directories(folder);
+      test::write_file(folder + "/window", text);
+      ::chmod((folder + "/window").c_str(), mode);
+    };
+  };
+  test::expect_shown_escaped(
+      state.path + "/brombel",
+      {
+          {"a bad line", file_saying("window = 1x1\nscale = 3\n"), complaint_of_read,
+           shown + ":1: window: 1x1 is smaller"},
+          {"a line missing", file_saying("window = 1000x700\n"), complaint_of_read,
+           shown + ": no scale line"},
+          {"a file that may not be read", file_saying("window = 1000x700\nscale = 3\n", 0),
+           error_of_keep, "the window's size is not kept: '" + shown + "' may not be read"},
+      });
+}
+
+TEST(WindowStateTest, AFileThatBeginsWithAByteOrderMarkIsReadAsWithout) {
+  std::string complaint;
+  std::optional<KeptWindow> kept =
+      parse_window_state("\xEF\xBB\xBFwindow = 1000x700\nscale = 3\n", kPath, 3, &complaint);
+  ASSERT_TRUE(kept.has_value()) << complaint;
+  EXPECT_EQ(kept->size, (WindowSize{1000, 700}));
 }
 
 }  // namespace

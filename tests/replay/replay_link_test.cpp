@@ -4,9 +4,14 @@
 #include "hosts/replay_link.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <string>
+
+extern char** environ;
 
 namespace host {
 namespace {
@@ -90,7 +95,7 @@ TEST(ReplayLink, ALinkFromElsewhereIsReadFromItsFragmentOrItsWholeAddress) {
 
 TEST(ReplayLink, OnlyAFragmentOrAnAddressIsALinkAnythingElseIsAFileName) {
   for (const char* file : {"session.demo", "demos/showcase.demo", "./#replay=x", "replay=AAAA",
-                           ":/x", "c:\\games\\a.demo", "1http://x"}) {
+                           ":/x", "://demo", "c:\\games\\a.demo", "1http://x"}) {
     EXPECT_FALSE(is_replay_link(file)) << file;
   }
   for (const char* link : {"#replay=", "#replay=AAAA", "https://x/", "web+brombel://y"}) {
@@ -137,9 +142,28 @@ TEST(ReplayLink, ALinkThatInflatesPastTheDemoLimitIsRefusedWithoutTakingIt) {
   std::string error;
   EXPECT_FALSE(replay_link_text(bomb, &error, 1 << 20).has_value());
   EXPECT_EQ(error, "the replay link inflates to more than 1048576 bytes, more than any demo");
-  // Exactly at the limit is a demo's size still.
+  // Exactly at the limit is a demo's size still; one byte more is not, though it comes
+  // in the last of the inflater's chunks.
   const std::string full = std::string(1 << 20, '0');
   EXPECT_EQ(replay_link_text(replay_fragment(full), &error, 1 << 20), full) << error;
+  error.clear();
+  EXPECT_FALSE(replay_link_text(replay_fragment(full + "0"), &error, 1 << 20).has_value());
+  EXPECT_EQ(error, "the replay link inflates to more than 1048576 bytes, more than any demo");
+}
+
+// What the program calls too long for one argument is what the kernel refuses to pass.
+TEST(ReplayLink, ALinkFitsInOneArgumentExactlyWhenTheKernelPassesIt) {
+  for (size_t size : {kMaxArgumentBytes - 1, kMaxArgumentBytes}) {
+    std::string argument(size, 'A');
+    char* argv[] = {const_cast<char*>("true"), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ);
+    if (spawned == 0) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_EQ(fits_in_one_argument(argument), spawned == 0) << size << ": " << strerror(spawned);
+  }
 }
 
 TEST(ReplayLink, AFragmentThatIsNoDemoNamesItsLineAsADemoFileDoes) {

@@ -316,11 +316,19 @@ TEST(GifReplay, ARunKeepsItsNewestKeyframesAndANewRunForgetsTheOnesBefore) {
   EXPECT_EQ(keyframes.newest_up_to(1999), nullptr) << "1000 is no longer kept";
   ASSERT_NE(keyframes.newest_up_to(2999), nullptr);
   EXPECT_EQ(keyframes.newest_up_to(2999)->frames_begun, 2000u);
+  // A keyframe taken at exactly the frame asked for is the one to go on from.
+  ASSERT_NE(keyframes.newest_up_to(3000), nullptr);
+  EXPECT_EQ(keyframes.newest_up_to(3000)->frames_begun, 3000u);
   EXPECT_EQ(keyframes.newest_up_to(~uint64_t{0})->frames_begun, 7000u);
 
   played_run(3600, keyframes);
   EXPECT_EQ(keyframes.size(), 3u);
   EXPECT_EQ(keyframes.newest_up_to(~uint64_t{0})->frames_begun, 3000u);
+  // A new run whose first keyframe falls where the last run's newest did keeps its own
+  // alone.
+  played_run(1500, keyframes);
+  played_run(1500, keyframes);
+  EXPECT_EQ(keyframes.size(), 1u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "hosts/captures/picture.h"
 #include "platform/machine.h"
+#include "tests/support/hostile_folder.h"
 #include "tests/support/run_program.h"
 
 namespace host {
@@ -62,6 +63,22 @@ TEST_F(ScreenshotFileTest, TheFolderIsMadeOnFirstUseAndAFileInTheWayGetsTheReaso
   EXPECT_FALSE(save_screenshot(pc::machine(), dir_.file("taken"), kMoment, &error).has_value());
   EXPECT_NE(error.find(dir_.file("taken")), std::string::npos) << error;
   EXPECT_EQ(test::read_file(dir_.file("taken")), "not a folder");
+}
+
+// The pictures folder as user-dirs.dirs names it, shown escaped where saving fails.
+TEST_F(ScreenshotFileTest, TheFolderUserDirsNamesIsShownEscaped) {
+  const test::HostileFolder hostile(dir_, nullptr);
+  test::write_file(dir_.file("user-dirs.dirs"),
+                   "XDG_PICTURES_DIR=\"" + hostile.path + "/Pictures\"\n");
+  test::write_file(hostile.path + "/Pictures", "not a folder");
+  const std::string folder =
+      default_screenshot_dir(dir_.path().c_str(), dir_.path().c_str(), nullptr, nullptr);
+  ASSERT_EQ(folder, hostile.path + "/Pictures/Brombel");
+  std::string error;
+  EXPECT_FALSE(save_screenshot(pc::machine(), folder, kMoment, &error).has_value());
+  EXPECT_TRUE(error.starts_with("cannot make the folder '" + hostile.shown + "/Pictures/Brombel'"))
+      << error;
+  EXPECT_TRUE(test::obeys_no_order(error)) << error;
 }
 
 struct UserDirsCase {

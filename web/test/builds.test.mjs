@@ -13,7 +13,9 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { launch_browser } from './support/driver.mjs';
-import { frames, open_page_in, wait_for_frames, wait_for_state } from './support/page.mjs';
+import {
+  frames, kWaitMs, open_page_in, wait_for_frames, wait_for_state,
+} from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
 const run = promisify(execFile);
@@ -70,7 +72,7 @@ async function assert_plays_whole(page, expected) {
 // Waits for the page's worker to be in control.
 async function wait_for_worker(page) {
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
-                             null, { timeout: 10000 });
+                             null, { timeout: kWaitMs });
 }
 
 // Asks for the worker's script again, as a visit does, and says how that worker's
@@ -132,7 +134,7 @@ describe('a deploy', () => {
       // until the new one is kept whole, and then the page says so.
       await assert_plays_whole(page, old_build);
       await page.waitForFunction(() => /A new version of Brombel is ready/.test(
-          document.getElementById('warning').textContent), null, { timeout: 10000 });
+          document.getElementById('warning').textContent), null, { timeout: kWaitMs });
       await page.reload();
       await assert_plays_whole(page, new_build);
       assert.deepEqual(Object.keys(await kept_caches(page)).sort(),

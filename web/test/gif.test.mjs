@@ -13,7 +13,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { launch_browser } from './support/driver.mjs';
 import {
-  frames, note_downloads, open_page_in, wait_for_frames, wait_for_state,
+  frames, kWaitMs, note_downloads, open_page_in, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -108,7 +108,7 @@ describe('Save GIF', () => {
     const recording = await page.evaluate(() => window.brombelRecording());
     const credits = await page.textContent('#console');
     await page.click('#save-gif');
-    await page.waitForFunction(() => window.brombelDownloads.length > 0, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.brombelDownloads.length > 0, null, { timeout: kWaitMs });
     const { name, bytes } = await page.evaluate(() => window.brombelDownloads[0]);
     const time_s = Number(/^time (\S+)$/m.exec(recording)[1]);
     const stamp = new Date(time_s * 1000).toISOString().slice(0, 19).replace(/[-:]/g, '');

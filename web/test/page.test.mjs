@@ -12,7 +12,7 @@ import { kRules, launch_browser } from './support/driver.mjs';
 import { headless_dump } from './support/native.mjs';
 import {
   canvas_pixels, count_presents, dump_to_pixels, find_colour, first_difference, frame_buffer,
-  frames, note_state_times, open_page_in, parse_recording, pixel, poll, wait_for_frames, wait_for_state,
+  frames, open_page_in, parse_recording, pixel, poll, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -24,7 +24,6 @@ const kShotYellow = [255, 255, 85];
 const kTextWhite = [255, 255, 255];
 const kCredits =
   'Brombel by Razo Starpilot\n razo.starpilot@example.org\n http://www.example.org/brombel/\n';
-const kLoadBudgetMs = 1000;
 // The logo sits in the top left corner, 32 x 11 pixels, in colours of its own; the
 // scene is what lies below it.
 const kSceneRows = [11, 199];
@@ -66,7 +65,7 @@ async function check_same_as_headless(name, text, frame_count, demo_frames, duri
   const { page, errors } = await open_page(query);
   try {
     if (during) await during(page);
-    await wait_for_state(page, 'stopped', 60000);
+    await wait_for_state(page, 'stopped');
     assert.equal(await frames(page), expected_frames, 'the run stops at the frame asked for');
     const in_browser = await frame_buffer(page);
     const headless = await headless_dump(fixtures, name, text, expected_frames);
@@ -89,17 +88,17 @@ describe('a game played on the page', () => {
   let frames_at_end;
 
   before(async () => {
-    ({ page, errors } = await open_page('?record=1', [note_state_times]));
+    ({ page, errors } = await open_page('?record=1'));
   });
 
   after(async () => {
     await page?.close();
   });
 
-  test('is playable within a second of loading, showing the first picture', async () => {
+  // How soon the first picture comes is the benchmarks' to measure (bench/page_start.mjs,
+  // beside a bare page in the same run); a time here would be the machine's.
+  test('is playable once ready, showing the first picture', async () => {
     await wait_for_state(page, 'ready');
-    const ready_ms = await page.evaluate(() => window.brombelStateTimes.ready);
-    assert.ok(ready_ms < kLoadBudgetMs, `first picture after ${ready_ms} ms`);
     const pixels = await canvas_pixels(page);
     for (const [x, y] of [[160, 79], [124, 108], [195, 108]]) {
       assert.deepEqual(pixel(pixels, x, y), kShipRed, `the ship's pixel (${x},${y})`);
@@ -257,7 +256,7 @@ describe('a demo played on the page', () => {
     await writeFile(join(fixtures, 'longer.demo'), longest + '#');
     const { page } = await open_page('?demo=longer.demo');
     try {
-      await wait_for_state(page, 'refused', 60000);
+      await wait_for_state(page, 'refused');
       const line = longest.split('\n').length;
       assert.match(await page.textContent('#message'), new RegExp(
           `could not start.*longer\\.demo:${line}: the file goes on past ${kLongest} bytes`));
@@ -280,7 +279,7 @@ describe('a demo played on the page', () => {
     await writeFile(join(fixtures, 'esc.demo'), text);
     const { page, errors } = await open_page('?demo=esc.demo', [seldom]);
     try {
-      await wait_for_state(page, 'over', 60000);
+      await wait_for_state(page, 'over');
       const dump = await headless_dump(fixtures, 'esc', text, ended.length);
       assert.equal(first_difference(await canvas_pixels(page), dump_to_pixels(dump)), -1);
       assert.deepEqual(errors, []);

@@ -109,7 +109,7 @@ describe('a replay link', () => {
     assert.match(fragment, /^#replay=[\w-]+$/);
     const { page, errors, console_lines } = await open_page(fragment);
     try {
-      await wait_for_state(page, 'ready', 60000);
+      await wait_for_state(page, 'ready');
       // The player's mouse and keys do nothing to a replay (but Ctrl+C, which would
       // stop it).
       await page.mouse.move(400, 300);
@@ -117,7 +117,7 @@ describe('a replay link', () => {
       await page.mouse.move(600, 450, { steps: 5 });
       await page.keyboard.press('d');
       await page.mouse.up();
-      await wait_for_state(page, 'stopped', 60000);
+      await wait_for_state(page, 'stopped');
       assert.equal(await frames(page), 240);
       assert.equal(await page.textContent('#message'), 'The run has stopped.');
       await assert_native_picture(page, await headless_dump(fixtures, 'linked', text, null));
@@ -297,7 +297,7 @@ describe('a replay file', () => {
         await wait_for_state(page, 'ready');
         await loaded_after(page, () => give(page, 'watched.demo', text));
         assert.equal(await page.evaluate(() => location.href), `${server.origin}/#watch`);
-        await wait_for_state(page, 'stopped', 60000);
+        await wait_for_state(page, 'stopped');
         await assert_native_picture(page, await headless_dump(fixtures, 'watched', text, null));
         assert.deepEqual(errors, []);
         assert_nothing_refused(console_lines);

@@ -41,7 +41,7 @@ so that something ends the run.)"),
      .value = "FILE",
      .kind = OptionKind::kPath,
      .sources = kCommandLineAndPage,
-     .help = BROMBEL_MANUAL("play the demo FILE instead of live input"),
+     .help = BROMBEL_MANUAL("play the demo FILE (a link too; - reads stdin)"),
      .manual = BROMBEL_MANUAL(R"(Play the recorded session
 .I FILE
 instead of live input.
@@ -49,7 +49,14 @@ The run ends when the session does.
 .I FILE
 may also be a replay link: the page's
 .BI #replay= DATA
-fragment, or a whole address ending in one.)"),
+fragment, or a whole address ending in one.
+A file holding such a link plays as the link: one argument holds no more than
+128\~KiB, and the link of a long game is longer.
+With
+.I FILE
+given as
+.BR \- ,
+the demo or the link is read from standard input.)"),
      .path = &Options::play_path,
      .page_name = "demo"},
     {.name = "record",
@@ -73,7 +80,15 @@ as the fragment of a replay link,
 (the demo deflated, in base64url), and exit.
 Added to the page's address, it plays the demo in the browser; the page's
 .B Copy link
-makes the same.)"),
+makes the same.
+With
+.I FILE
+given as
+.BR \- ,
+the demo is read from standard input.
+A link longer than one argument may be is printed all the same, and a line on
+standard error says to play it from a file.
+No other option goes with it.)"),
      .path = &Options::replay_link_path},
     {.name = "time",
      .value = "SECONDS",

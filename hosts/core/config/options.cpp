@@ -169,6 +169,7 @@ ParsedOptions parse_options(int argc, const char* const* argv) {
 ParsedOptions parse_options(int argc, const char* const* argv, const Options& base) {
   Options options = base;
   std::string error;
+  std::vector<const OptionRow*> given;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::string spelled_out;  // an alias ("-h") as its option's name
@@ -212,8 +213,17 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       }
     }
     if (!apply(*row, value, &options, &error)) return refuse(error);
+    given.push_back(row);
   }
 
+  // --replay-link runs nothing: an option for the run would be taken and do nothing.
+  if (!options.help && !options.version && options.replay_link_path.has_value()) {
+    for (const OptionRow* row : given) {
+      if (row->path == &Options::replay_link_path) continue;
+      return refuse(option_label(*row) + " does nothing with --replay-link, which prints a " +
+                    "link and runs nothing");
+    }
+  }
   if (!options.help && !options.version && options.headless && !options.play_path.has_value() &&
       !options.frames.has_value()) {
     return refuse("--headless needs --play or --frames: nothing could end the run");

@@ -44,12 +44,12 @@ struct ParsedOptions {
 
 // Reads argv; refuses unknown or malformed options, positional arguments and
 // combinations that cannot work (--headless with neither --play nor --frames would
-// never end). A value follows its option as the next argument or as --option=VALUE;
-// as the next argument it may not begin with "--" (a forgotten value, most likely).
-// An option given twice keeps its last value. With --help the combination check is
-// skipped, but malformed options are still refused; so it is with --version. An
-// unknown option near a real one (a slip of the hand, a shortened name, one dash too
-// few) gets "did you mean" in the error.
+// never end; --replay-link with any option for a run, which would do nothing). A value follows its
+// option as the next argument or as --option=VALUE; as the next argument it may not begin with "--"
+// (a forgotten value, most likely). An option given twice keeps its last value. With --help the
+// combination check is skipped, but malformed options are still refused; so it is with --version.
+// An unknown option near a real one (a slip of the hand, a shortened name, one dash too few) gets
+// "did you mean" in the error.
 ParsedOptions parse_options(int argc, const char* const* argv);
 // The same over `base` (the settings file's values) instead of the defaults.
 ParsedOptions parse_options(int argc, const char* const* argv, const Options& base);

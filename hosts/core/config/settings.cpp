@@ -3,12 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <span>
 
+#include "hosts/core/config/key_value_file.h"
 #include "hosts/core/config/option_table.h"
-#include "hosts/core/files/output_file.h"
 #include "hosts/core/files/quoted.h"
 #include "hosts/core/files/small_file.h"
 
@@ -16,31 +13,9 @@ namespace host {
 
 namespace {
 
-constexpr std::string_view kFolder = "brombel";
 constexpr std::string_view kFileName = "brombel.conf";
 // The game wrote the window's size here until it was kept as state (window_state.h).
 constexpr std::string_view kObsoleteWindowKey = "window";
-
-std::string_view trim(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-struct Line {
-  std::string_view key;  // empty for a blank line or a comment
-  std::string_view value;
-  bool has_equals = false;
-};
-
-Line split_line(std::string_view raw) {
-  std::string_view text = trim(raw);
-  if (text.empty() || text[0] == '#') return {};
-  size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return Line{text, {}, false};
-  return Line{trim(text.substr(0, equals)), trim(text.substr(equals + 1)), true};
-}
 
 // The option table's row for a settings key, or null.
 const OptionRow* find_key(std::string_view name) {
@@ -56,9 +31,9 @@ std::string without_dashes(std::string message) {
   return message;
 }
 
-bool apply_line(const Line& line, Options* options, std::string* error) {
+bool apply_line(const KeyValueLine& line, Options* options, std::string* error) {
   if (!line.has_equals) {
-    *error = "expected key = value, found " + quote(line.key);
+    *error = expected_key_value(line);
     return false;
   }
   const OptionRow* key = find_key(line.key);
@@ -81,49 +56,24 @@ bool apply_line(const Line& line, Options* options, std::string* error) {
   return true;
 }
 
-// Writes `text` to `path` whole, making its folder first on the first start.
-bool replace_file(const std::string& path, const std::string& text, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (ec) {
-    *error = "cannot make the folder for '" + path + "': " + ec.message();
-    return false;
-  }
-  return write_file_whole(
-      path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
-}
-
 }  // namespace
 
 std::string config_home(const char* xdg_config_home, const char* home) {
-  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') return xdg_config_home;
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
-  return {};
+  return base_folder(xdg_config_home, home, ".config");
 }
 
-std::string settings_path() {
-  std::string folder = config_home(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (folder.empty()) return {};
-  return folder + "/" + std::string(kFolder) + "/" + std::string(kFileName);
-}
+std::string settings_path() { return game_file_path("XDG_CONFIG_HOME", ".config", kFileName); }
 
 void apply_settings(std::string_view text, const std::string& path, Options* options,
                     std::vector<std::string>* complaints) {
-  int line_number = 0;
-  while (!text.empty()) {
-    ++line_number;
-    size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    Line line = split_line(raw);
-    if (line.key.empty() && !line.has_equals) continue;
-    if (line.has_equals && line.key == kObsoleteWindowKey) continue;
+  for_each_key_value(text, [&](const KeyValueLine& line) {
+    if (line.has_equals && line.key == kObsoleteWindowKey) return true;
     std::string error;
     if (!apply_line(line, options, &error)) {
-      complaints->push_back(path + ":" + std::to_string(line_number) + ": " + error +
-                            "; line skipped");
+      complaints->push_back(where(path, line) + error + "; line skipped");
     }
-  }
+    return true;
+  });
 }
 
 std::string default_settings_text() {
@@ -168,7 +118,7 @@ Options options_for_run(int argc, const char* const* argv, const Options& comman
 bool write_settings_once(const std::string& path, std::string* error) {
   struct stat info {};
   if (path.empty() || ::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return true;
-  return replace_file(path, default_settings_text(), error);
+  return write_with_folder(path, default_settings_text(), error);
 }
 
 }  // namespace host

@@ -1,20 +1,13 @@
 #include "hosts/core/config/window_state.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <span>
+#include <cstdio>
 
 #include "hosts/core/config/decimal.h"
+#include "hosts/core/config/key_value_file.h"
 #include "hosts/core/config/options.h"
-#include "hosts/core/files/output_file.h"
 #include "hosts/core/files/quoted.h"
 #include "hosts/core/files/small_file.h"
 
@@ -22,19 +15,11 @@ namespace host {
 
 namespace {
 
-constexpr std::string_view kFolder = "brombel";
 constexpr std::string_view kFileName = "window";
 constexpr std::string_view kWindowKey = "window";
 constexpr std::string_view kScaleKey = "scale";
 // Two short lines and a comment; anything this big is not the game's (or is /dev/zero).
 constexpr size_t kMaxFileBytes = 4096;
-
-std::string_view trim(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
 
 std::string size_text(WindowSize size) {
   return std::to_string(size.w) + "x" + std::to_string(size.h);
@@ -75,18 +60,15 @@ bool parse_scale(std::string_view value, int* scale, std::string* error) {
   return true;
 }
 
-bool apply_line(std::string_view text, KeptWindow* kept, bool* has_size, bool* has_scale,
+bool apply_line(const KeyValueLine& line, KeptWindow* kept, bool* has_size, bool* has_scale,
                 std::string* error) {
-  size_t equals = text.find('=');
-  if (equals == std::string_view::npos) {
-    *error = "expected key = value, found " + quote(text);
+  if (!line.has_equals) {
+    *error = expected_key_value(line);
     return false;
   }
-  std::string_view key = trim(text.substr(0, equals));
-  std::string_view value = trim(text.substr(equals + 1));
-  if (key == kWindowKey) return *has_size = parse_size(value, &kept->size, error);
-  if (key == kScaleKey) return *has_scale = parse_scale(value, &kept->scale, error);
-  *error = "unknown key " + quote(key) + " (known: window, scale)";
+  if (line.key == kWindowKey) return *has_size = parse_size(line.value, &kept->size, error);
+  if (line.key == kScaleKey) return *has_scale = parse_scale(line.value, &kept->scale, error);
+  *error = "unknown key " + quote(line.key) + " (known: window, scale)";
   return false;
 }
 
@@ -97,15 +79,11 @@ std::string opening_at(int scale) {
 }  // namespace
 
 std::string state_home(const char* xdg_state_home, const char* home) {
-  if (xdg_state_home != nullptr && xdg_state_home[0] == '/') return xdg_state_home;
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
-  return {};
+  return base_folder(xdg_state_home, home, ".local/state");
 }
 
 std::string window_state_path() {
-  std::string folder = state_home(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-  if (folder.empty()) return {};
-  return folder + "/" + std::string(kFolder) + "/" + std::string(kFileName);
+  return game_file_path("XDG_STATE_HOME", ".local/state", kFileName);
 }
 
 std::optional<KeptWindow> parse_window_state(std::string_view text, const std::string& path,
@@ -113,22 +91,17 @@ std::optional<KeptWindow> parse_window_state(std::string_view text, const std::s
   KeptWindow kept;
   bool has_size = false;
   bool has_scale = false;
-  int line_number = 0;
-  while (!text.empty()) {
-    ++line_number;
-    size_t end = text.find('\n');
-    std::string_view line = trim(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (line.empty() || line[0] == '#') continue;
+  bool whole = true;
+  for_each_key_value(text, [&](const KeyValueLine& line) {
     std::string error;
-    if (!apply_line(line, &kept, &has_size, &has_scale, &error)) {
-      *complaint = path + ":" + std::to_string(line_number) + ": " + error + opening_at(scale_now);
-      return std::nullopt;
-    }
-  }
+    whole = apply_line(line, &kept, &has_size, &has_scale, &error);
+    if (!whole) *complaint = where(path, line) + error + opening_at(scale_now);
+    return whole;
+  });
+  if (!whole) return std::nullopt;
   if (!has_size || !has_scale) {
-    *complaint = path + ": no " + std::string(has_size ? kScaleKey : kWindowKey) + " line" +
-                 opening_at(scale_now);
+    *complaint = escaped(path, kWhole) + ": no " + std::string(has_size ? kScaleKey : kWindowKey) +
+                 " line" + opening_at(scale_now);
     return std::nullopt;
   }
   return kept;
@@ -156,17 +129,19 @@ std::optional<WindowSize> kept_window_size(const std::string& path, int scale,
 }
 
 bool keep_window_size(const std::string& path, WindowSize size, int scale, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (ec) {
-    *error = "cannot make the folder for '" + path + "': " + ec.message();
+  // A file its owner may not read was made so by the player (the game writes 0644): a
+  // size written into it could not be read back, so the file stays as the player left it.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IRUSR) == 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
+    *error = "the window's size is not kept: " + quote(path, kWhole) +
+             " may not be read by its owner (mode " + mode + ")";
     return false;
   }
   const WindowSize kept_size{std::clamp(size.w, kLeastWindowW, kMostWindowSide),
                              std::clamp(size.h, kLeastWindowH, kMostWindowSide)};
-  const std::string text = window_state_text({kept_size, scale});
-  return write_file_whole(
-      path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+  return write_with_folder(path, window_state_text({kept_size, scale}), error);
 }
 
 }  // namespace host

@@ -19,9 +19,14 @@ constexpr std::string_view kHeader = kDemoMagic;
 constexpr std::string_view kHeaderPrefix = "brombel-demo ";
 constexpr std::string_view kTimePrefix = "time ";
 
-// A file is read a window at a time: many lines at one read(2), and room for the
-// longest line there may be.
-constexpr size_t kReadWindowBytes = size_t{1} << 16;
+// A file is read a block at a time: many lines at one read(2). The blocks lie at the
+// same places in the check and in play, so that each block played can be held against
+// the one checked by its hash: 2,048 of them for the longest demo.
+constexpr size_t kBlockBytes = size_t{1} << 16;
+
+size_t block_hash(const char* bytes, size_t size) {
+  return std::hash<std::string_view>{}(std::string_view(bytes, size));
+}
 
 // The grammar, one line at a time. Each check says what is wrong in *what, or nothing.
 
@@ -148,7 +153,9 @@ DemoStream::DemoStream(std::unique_ptr<DemoInput> input, std::string name, DemoL
     : name_(std::move(name)),
       limits_(limits),
       input_(std::move(input)),
-      buffer_bytes_(std::max(kReadWindowBytes, limits.line_bytes + 1)) {
+      // Room for a block after the start of a line not yet ended, which is no longer
+      // than a line may be.
+      buffer_bytes_(kBlockBytes + limits.line_bytes) {
   buffer_ = std::make_unique<char[]>(buffer_bytes_);
   begin_ = end_ = buffer_.get();
 }
@@ -158,6 +165,7 @@ DemoStream::~DemoStream() = default;
 bool DemoStream::check(std::string* error) {
   // A file is read again from where it began; anything else is kept as it comes.
   keeping_ = input_ != nullptr && !input_->can_rewind();
+  by_blocks_ = input_ != nullptr && !keeping_;
   try {
     while (read_frame().has_value()) ++frame_count_;
   } catch (const std::bad_alloc&) {
@@ -165,7 +173,10 @@ bool DemoStream::check(std::string* error) {
     fail_in_next_line("out of memory after " + std::to_string(frame_count_) +
                       " frames: the demo does not fit in the memory this program may use");
   }
-  if (error_.empty()) restart();
+  if (error_.empty()) {
+    checked_bytes_ = taken_;
+    restart();
+  }
   if (!error_.empty()) {
     *error = error_;
     return false;
@@ -224,28 +235,69 @@ bool DemoStream::refill() {
   const size_t rest = static_cast<size_t>(end_ - begin_);
   std::memmove(buffer_.get(), begin_, rest);
   char* into = buffer_.get() + rest;
+  begin_ = buffer_.get();
+  end_ = into;
+  if (by_blocks_) return refill_block(into);
   long n = input_->read(into, buffer_bytes_ - rest);
   if (n < 0) {
     input_failed_ = true;
     error_ = input_->failure(name_);
     return false;
   }
-  begin_ = buffer_.get();
-  end_ = into;
   if (n == 0) {
     at_input_end_ = true;
     return true;
   }
-  uint64_t read = static_cast<uint64_t>(n);
-  if (read > limits_.file_bytes - taken_) {
+  take(into, static_cast<uint64_t>(n));
+  return true;
+}
+
+bool DemoStream::refill_block(char* into) {
+  // In play, the bytes that were checked and no more: a file grown since plays as it was.
+  const size_t wanted =
+      checked_ ? static_cast<size_t>(std::min<uint64_t>(kBlockBytes, checked_bytes_ - taken_))
+               : kBlockBytes;
+  size_t got = 0;
+  while (got < wanted) {
+    long n = input_->read(into + got, wanted - got);
+    if (n < 0) {
+      input_failed_ = true;
+      error_ = input_->failure(name_);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got == 0 && (!checked_ || wanted == 0)) {
+    at_input_end_ = true;
+    return true;
+  }
+  if (!checked_) {
+    block_hashes_.push_back(block_hash(into, got));
+    take(into, got);
+    return true;
+  }
+  // Not one line of a block plays unless the whole block is the one checked.
+  const bool cut = got < wanted;
+  if (cut || block_hash(into, got) != block_hashes_[taken_ / kBlockBytes]) {
+    return fail_in_next_line(
+        std::string(cut ? "the file is shorter than" : "the file differs from") +
+        " the demo that was checked; " + std::to_string(frames_read_) + " of its " +
+        std::to_string(frame_count_) + " frames played");
+  }
+  take(into, got);
+  return true;
+}
+
+void DemoStream::take(char* bytes, uint64_t count) {
+  if (count > limits_.file_bytes - taken_) {
     // Every line within the limit is still judged first: a fault there says more.
-    read = limits_.file_bytes - taken_;
+    count = limits_.file_bytes - taken_;
     past_limit_ = true;
   }
-  taken_ += read;
-  if (keeping_) kept_.append(into, static_cast<size_t>(read));
-  end_ = into + read;
-  return true;
+  taken_ += count;
+  if (keeping_) kept_.append(bytes, static_cast<size_t>(count));
+  end_ = bytes + count;
 }
 
 DemoStream::Read DemoStream::next_line(std::string_view* line) {
@@ -309,7 +361,7 @@ std::optional<pc::FrameReadings> DemoStream::read_frame() {
 }
 
 bool DemoStream::fail(const std::string& what) {
-  error_ = name_ + ":" + std::to_string(line_number_) + ": " + what;
+  error_ = escaped(name_, kWhole) + ":" + std::to_string(line_number_) + ": " + what;
   return false;
 }
 

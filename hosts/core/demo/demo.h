@@ -60,7 +60,10 @@ class DemoInput {
 // line or at a limit, without reading on. Input that cannot be read twice (a pipe, a
 // FIFO, a terminal) is kept in memory as it is checked, within the same limits; a demo
 // that does not fit in the memory the program may have (ulimit -v) is refused at the
-// line that asked for more.
+// line that asked for more. A file is read again as it plays, and each 64 KiB of it
+// is held against what the check read there (by a hash of each, 16 KiB for the longest
+// demo) before any line of it plays: a file changed under the run, cut short or
+// rewritten, stops the run before the first frame that was not checked.
 class DemoStream {
  public:
   // Over `bytes`, which outlive the stream: a demo the page was handed, say.
@@ -82,7 +85,7 @@ class DemoStream {
   uint64_t frame_count() const { return frame_count_; }
 
   // The next frame, or nothing at the demo's end. A file that changed after check()
-  // may break off early: error() then says where, and the frames before it stand.
+  // breaks off early: error() then says where, and the frames before it stand.
   std::optional<pc::FrameReadings> next_frame();
   const std::string& error() const { return error_; }
   // Back to the first frame, to play the demo again; false, with error() saying why,
@@ -93,6 +96,8 @@ class DemoStream {
   enum class Read { kLine, kEnd, kFault };
   Read next_line(std::string_view* line);
   bool refill();
+  bool refill_block(char* into);
+  void take(char* bytes, uint64_t count);
   bool fail(const std::string& what);
   bool fail_in_next_line(const std::string& what);
   std::optional<pc::FrameReadings> read_frame();
@@ -105,7 +110,10 @@ class DemoStream {
   size_t buffer_bytes_ = 0;
   std::string kept_;  // input that cannot be read twice, as checked
   bool keeping_ = false;
-  const char* begin_ = nullptr;  // the unread part of what was read
+  bool by_blocks_ = false;            // a file: read a block at a time, each played as checked
+  std::vector<size_t> block_hashes_;  // of each block the check read
+  uint64_t checked_bytes_ = 0;        // bytes the check took
+  const char* begin_ = nullptr;       // the unread part of what was read
   const char* end_ = nullptr;
   uint64_t taken_ = 0;  // bytes of input read so far
   bool at_input_end_ = false;
@@ -119,6 +127,16 @@ class DemoStream {
   uint64_t frames_read_ = 0;
   std::string error_;
 };
+
+// "-" names standard input wherever a demo is read (--play -, --replay-link -).
+inline constexpr std::string_view kStandardInputPath = "-";
+
+// What messages call the input at `path`: "standard input" for "-", else the path.
+std::string demo_input_name(const std::string& path);
+
+// The input at `path` (standard input for "-", left open), opened to be read as a
+// demo; null, with *error, when it cannot be opened or is a folder (demo_file.cpp).
+std::unique_ptr<DemoInput> open_demo_input(const std::string& path, std::string* error);
 
 // Opens the demo at `path` and checks it; nothing, with *error, when it cannot be read
 // or is no demo (demo_file.cpp).

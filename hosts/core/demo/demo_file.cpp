@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "hosts/core/demo/demo.h"
+#include "hosts/core/files/quoted.h"
 
 namespace host {
 
 namespace {
 
 std::string cannot_read(const std::string& path, int error_number) {
-  return "cannot read '" + path + "': " + std::strerror(error_number);
+  return "cannot read " + quote(path, kWhole) + ": " + std::strerror(error_number);
 }
 
 // A descriptor, read from where it stood when the stream began. A regular file can be
@@ -59,7 +60,12 @@ class FileInput final : public DemoInput {
 DemoStream::DemoStream(int fd, std::string name, DemoLimits limits)
     : DemoStream(std::make_unique<FileInput>(fd, false), std::move(name), limits) {}
 
-std::unique_ptr<DemoStream> open_demo(const std::string& path, std::string* error) {
+std::string demo_input_name(const std::string& path) {
+  return path == kStandardInputPath ? "standard input" : path;
+}
+
+std::unique_ptr<DemoInput> open_demo_input(const std::string& path, std::string* error) {
+  if (path == kStandardInputPath) return std::make_unique<FileInput>(STDIN_FILENO, false);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = cannot_read(path, errno);
@@ -71,7 +77,13 @@ std::unique_ptr<DemoStream> open_demo(const std::string& path, std::string* erro
     *error = cannot_read(path, EISDIR);
     return nullptr;
   }
-  auto demo = std::make_unique<DemoStream>(std::make_unique<FileInput>(fd, true), path);
+  return std::make_unique<FileInput>(fd, true);
+}
+
+std::unique_ptr<DemoStream> open_demo(const std::string& path, std::string* error) {
+  std::unique_ptr<DemoInput> input = open_demo_input(path, error);
+  if (input == nullptr) return nullptr;
+  auto demo = std::make_unique<DemoStream>(std::move(input), demo_input_name(path));
   if (!demo->check(error)) return nullptr;
   return demo;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "hosts/core/files/quoted.h"
 #include "hosts/core/files/write_all.h"
 
 namespace host {
@@ -126,7 +127,8 @@ bool OutputFile::plan(const std::string& path, std::string* error) {
     if (errno == ENOENT && S_ISLNK(link_info.st_mode)) {
       char to[PATH_MAX];
       ssize_t size = ::readlink(path.c_str(), to, sizeof to - 1);
-      std::string where = size > 0 ? " ('" + std::string(to, static_cast<size_t>(size)) + "')" : "";
+      std::string where =
+          size > 0 ? " (" + quote({to, static_cast<size_t>(size)}, kWhole) + ")" : "";
       *error = cannot_write(path, "the link points at nothing" + where);
       error_number_ = ENOENT;
       return false;
@@ -302,7 +304,7 @@ void OutputFile::drop() {
 }
 
 std::string cannot_write(const std::string& path, const std::string& reason) {
-  return "cannot write '" + path + "': " + reason;
+  return "cannot write " + quote(path, kWhole) + ": " + reason;
 }
 
 bool write_file_whole(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {

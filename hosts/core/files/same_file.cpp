@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "hosts/core/files/quoted.h"
+
 namespace host {
 
 namespace {
@@ -73,8 +75,8 @@ bool check_distinct(const std::vector<NamedPath>& paths, std::string* error) {
   for (size_t i = 0; i < paths.size(); ++i) {
     for (size_t j = i + 1; j < paths.size(); ++j) {
       if (!same_file(paths[i].path, paths[j].path)) continue;
-      std::string both = std::string(paths[i].option) + " '" + paths[i].path + "' and " +
-                         paths[j].option + " '" + paths[j].path + "'";
+      std::string both = std::string(paths[i].option) + " " + quote(paths[i].path, kWhole) +
+                         " and " + paths[j].option + " " + quote(paths[j].path, kWhole);
       *error = both + " name the same file; each needs a file of its own";
       return false;
     }

@@ -15,23 +15,6 @@ export async function open_page_in(context, url, init_scripts = []) {
   return { page, errors: page.errors, console_lines: page.console_lines };
 }
 
-// Records when the page's body took each data-state, in ms since navigation began.
-export function note_state_times() {
-  window.brombelStateTimes = {};
-  const note = () => {
-    const state = document.body?.getAttribute('data-state');
-    if (state && !(state in window.brombelStateTimes)) {
-      window.brombelStateTimes[state] = performance.now();
-    }
-  };
-  new MutationObserver(note).observe(document, {
-    subtree: true,
-    attributes: true,
-    attributeFilter: ['data-state'],
-    childList: true,
-  });
-}
-
 // Counts the pictures handed to the canvas in each frame the browser draws:
 // brombelAnimationFrames[i].presents.
 export function count_presents() {
@@ -50,14 +33,19 @@ export function count_presents() {
   requestAnimationFrame(frame);
 }
 
-export async function wait_for_state(page, state, timeout = 10000) {
+// Every wait here is for the page's own word (its state attribute, its frame count);
+// the bound only turns a word that never comes into a failure rather than a hang, so
+// it is long enough for a small machine that is busy (BROMBEL_WEB_WAIT_MS).
+export const kWaitMs = Number(process.env.BROMBEL_WEB_WAIT_MS || 60000);
+
+export async function wait_for_state(page, state, timeout = kWaitMs) {
   await page.waitForFunction((s) => document.body?.getAttribute('data-state') === s, state, {
     timeout,
     polling: 20,
   });
 }
 
-export async function poll(condition, what, timeout_ms = 5000) {
+export async function poll(condition, what, timeout_ms = kWaitMs) {
   const deadline = Date.now() + timeout_ms;
   for (;;) {
     const value = await condition();
@@ -89,7 +77,7 @@ export async function frames(page) {
 }
 
 // From the page's first bytes on: until the module is in place, no frame has begun.
-export async function wait_for_frames(page, count, timeout = 10000) {
+export async function wait_for_frames(page, count, timeout = kWaitMs) {
   await page.waitForFunction((n) => Module._brombel_frames?.() >= n, count, {
     timeout,
     polling: 10,
