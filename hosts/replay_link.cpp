@@ -101,7 +101,7 @@ std::optional<std::string> inflate_raw(std::string_view data, uint64_t max_bytes
   if (status == Z_STREAM_END && left_over == 0) return text;
   if (status == Z_STREAM_END) {
     *error = "the replay link has " + std::to_string(left_over) +
-             " bytes after the end of its deflate data";
+             (left_over == 1 ? " byte" : " bytes") + " after the end of its deflate data";
   } else if (status == Z_BUF_ERROR) {
     *error = "the replay link is cut short: its deflate data stops before its end";
   } else {

@@ -1,7 +1,10 @@
 #include "hosts/run_outputs.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "hosts/captures/gif_writer.h"
 #include "hosts/captures/picture.h"
@@ -24,18 +27,17 @@ enum class Failure {
 // --record: the input as it is played, every frame reaching the file as it ends.
 class RecordWriter final : public OutputWriter {
  public:
-  bool open(const std::string& path, int64_t start_time_s, Session& session,
-            std::string* error) override {
-    if (!recorder_.open(path, start_time_s, error)) return false;
+  bool open(int64_t start_time_s, Session& session, std::string* error) override {
+    if (!recorder_.open(std::move(file_), start_time_s, error)) return false;
     session.record_to(&recorder_);
     return true;
   }
   // The session closed the file; a write that failed stopped it at a whole frame.
-  bool finish(const pc::Machine&, const std::string& path, std::string* error) override {
-    if (recorder_.error_number() == 0) return true;
-    *error = cannot_write(path, std::string(std::strerror(recorder_.error_number())) +
-                                    "; the recording ends at the last whole frame");
-    return false;
+  int finish(const pc::Machine&, std::string* error) override {
+    if (recorder_.error_number() == 0) return 0;
+    *error = cannot_write(path_, std::strerror(recorder_.error_number())) +
+             "; the recording ends at the last whole frame";
+    return recorder_.error_number();
   }
 
  private:
@@ -45,26 +47,26 @@ class RecordWriter final : public OutputWriter {
 // --gif: what the display showed, picture by picture.
 class GifStreamWriter final : public OutputWriter {
  public:
-  bool open(const std::string& path, int64_t, Session& session, std::string* error) override {
-    if (!gif_.open(path, error)) return false;
+  bool open(int64_t, Session& session, std::string* error) override {
+    if (!gif_.open(std::move(file_), error)) return false;
     session.add_sink(&gif_);
     return true;
   }
   // However the run ended, the GIF gets its last picture and its end.
-  bool finish(const pc::Machine&, const std::string&, std::string* error) override {
-    return !gif_.is_open() || gif_.close(error);
+  int finish(const pc::Machine&, std::string* error) override {
+    return !gif_.is_open() || gif_.close(error) ? 0 : gif_.error_number();
   }
 
  private:
   GifWriter gif_;
 };
 
-// A file made from the last picture, by a function of the machine and the path.
-template <bool (*write)(const pc::Machine&, const std::string&, std::string*)>
+// A file made from the last picture, by a function of the machine and the file.
+template <bool (*write)(const pc::Machine&, OutputFile&, std::string*)>
 class PictureFileWriter final : public OutputWriter {
  public:
-  bool finish(const pc::Machine& machine, const std::string& path, std::string* error) override {
-    return write(machine, path, error);
+  int finish(const pc::Machine& machine, std::string* error) override {
+    return write(machine, file_, error) ? 0 : file_.error_number();
   }
 };
 
@@ -104,7 +106,12 @@ struct RunOutputs::Output {
   std::unique_ptr<OutputWriter> writer;
 };
 
-bool OutputWriter::open(const std::string&, int64_t, Session&, std::string*) { return true; }
+bool OutputWriter::check(const std::string& path, std::string* error) {
+  path_ = path;
+  return file_.check(path, error);
+}
+
+bool OutputWriter::open(int64_t, Session&, std::string*) { return true; }
 
 RunOutputs::RunOutputs(const Options& options) {
   for (const OutputKind& kind : kOutputKinds) {
@@ -123,9 +130,9 @@ bool RunOutputs::check_distinct(const std::optional<std::string>& play_path,
   return host::check_distinct(files, error);
 }
 
-bool RunOutputs::check_writable(std::string* error) const {
-  for (const Output& output : outputs_) {
-    if (!host::check_writable(output.path, error)) return false;
+bool RunOutputs::check_writable(std::string* error) {
+  for (Output& output : outputs_) {
+    if (!output.writer->check(output.path, error)) return false;
   }
   return true;
 }
@@ -133,7 +140,7 @@ bool RunOutputs::check_writable(std::string* error) const {
 bool RunOutputs::open(Session& session, int64_t start_time_s, std::string* error) {
   for (Output& output : outputs_) {
     if (output.kind->written != Written::kAsStream) continue;
-    if (!output.writer->open(output.path, start_time_s, session, error)) return false;
+    if (!output.writer->open(start_time_s, session, error)) return false;
   }
   return true;
 }
@@ -145,10 +152,13 @@ int RunOutputs::finish(std::optional<pc::EndReason> end, const pc::Machine& mach
     if (output.kind->written == Written::kAtOrderlyEnd) picture_asked = true;
   }
   int status = exit_status_for(end, picture_asked && !in_order);
+  bool reader_gone = false;
   auto finish_one = [&](Output& output) {
     std::string error;
-    if (output.writer->finish(machine, output.path, &error)) return;
+    const int failed = output.writer->finish(machine, &error);
+    if (failed == 0) return;
     say(error);
+    reader_gone = reader_gone || failed == EPIPE;
     if (output.kind->failure == Failure::kFailsTheRun || status == 0) status = 1;
   };
   for (Output& output : outputs_) {
@@ -165,7 +175,8 @@ int RunOutputs::finish(std::optional<pc::EndReason> end, const pc::Machine& mach
           ": the run was cut short by " + cut_short_by(*end));
     }
   }
-  return status;
+  // Whoever read a FIFO output has gone: SIGPIPE's status, as for standard output.
+  return reader_gone ? 128 + SIGPIPE : status;
 }
 
 }  // namespace host

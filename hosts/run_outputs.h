@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "hosts/core/config/options.h"
+#include "hosts/core/files/output_file.h"
 #include "hosts/core/run/session.h"
 #include "platform/machine.h"
 
@@ -34,13 +35,20 @@ enum class Written {
 class OutputWriter {
  public:
   virtual ~OutputWriter() = default;
-  // A stream opens its file and joins the session here, after the host is up and
+  // Before the run: whether the file can be written, kept ready for the run (a FIFO
+  // stays open from here on, see OutputFile).
+  bool check(const std::string& path, std::string* error);
+  // A stream begins its file and joins the session here, after the host is up and
   // before the run; the others have nothing to open.
-  virtual bool open(const std::string& path, int64_t start_time_s, Session& session,
-                    std::string* error);
+  virtual bool open(int64_t start_time_s, Session& session, std::string* error);
   // At the run's end: a stream says whether everything reached the file; the others
-  // write it from the machine's last picture. False, with *error, on a failure.
-  virtual bool finish(const pc::Machine& machine, const std::string& path, std::string* error) = 0;
+  // write it from the machine's last picture. Returns 0, or why the file did not get
+  // everything (an errno: EPIPE is a reader gone), with *error.
+  virtual int finish(const pc::Machine& machine, std::string* error) = 0;
+
+ protected:
+  OutputFile file_;  // checked before the run; a stream's writer takes it at open
+  std::string path_;
 };
 
 class RunOutputs {
@@ -54,8 +62,9 @@ class RunOutputs {
   // False, with *error naming both options, when two of the run's files are one: two
   // outputs, or an output and the demo it plays (`play_path`).
   bool check_distinct(const std::optional<std::string>& play_path, std::string* error) const;
-  // False, with *error, when an output cannot be written where its option says.
-  bool check_writable(std::string* error) const;
+  // False, with *error, when an output cannot be written where its option says; each
+  // is kept ready for the run.
+  bool check_writable(std::string* error);
   // Opens the streams, in the table's order, and gives them to `session`.
   bool open(Session& session, int64_t start_time_s, std::string* error);
   // What every end of a run does with its files (`end` as run_game returns it, after

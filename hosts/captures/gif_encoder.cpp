@@ -14,6 +14,7 @@ constexpr int kWidth = pc::kScreenWidth;
 constexpr int kHeight = pc::kScreenHeight;
 // A GIF delay is 16 bits of hundredths; a picture shown longer is written again.
 constexpr uint64_t kMaxDelayCs = 60000;
+static_assert(kMaxDelayCs <= 0xffff);
 
 // The hundredth of a second nearest to the start of refresh `refresh`.
 uint64_t refresh_cs(uint64_t refresh) {
@@ -166,11 +167,11 @@ void GifEncoder::present(uint64_t refresh, const pc::Machine& machine) {
   const uint8_t* pixels = machine.vga_memory.data();
   if (pending_refresh_.has_value()) {
     uint64_t delay_cs = refresh_cs(start) - refresh_cs(*pending_refresh_);
-    if (same_colours(colours, pending_.colours) && delay_cs < kMaxDelayCs &&
+    if (same_colours(colours, pending_.colours) &&
         std::memcmp(pixels, pending_.pixels.data(), pc::kVisibleBytes) == 0) {
       return;  // the same picture, longer
     }
-    write_picture(pending_, static_cast<int>(delay_cs));
+    write_picture(pending_, delay_cs);
   }
   std::memcpy(pending_.pixels.data(), pixels, pc::kVisibleBytes);
   pending_.colours = colours;
@@ -180,8 +181,7 @@ void GifEncoder::present(uint64_t refresh, const pc::Machine& machine) {
 void GifEncoder::finish() {
   if (pending_refresh_.has_value()) {
     uint64_t refresh = *pending_refresh_;
-    write_picture(pending_, static_cast<int>(refresh_cs(refresh + kRefreshesPerPicture) -
-                                             refresh_cs(refresh)));
+    write_picture(pending_, refresh_cs(refresh + kRefreshesPerPicture) - refresh_cs(refresh));
   } else if (!header_written_) {
     Picture black;
     black.colours = pc::to_rgb(pc::vga_default_palette());
@@ -222,7 +222,18 @@ void GifEncoder::write_header(const Colours& colours) {
   header_written_ = true;
 }
 
-void GifEncoder::write_picture(const Picture& picture, int delay_cs) {
+void GifEncoder::write_picture(const Picture& picture, uint64_t delay_cs) {
+  // Shown longer than one delay holds (a still picture, a host that showed nothing for
+  // a while), it is written again until the delays add up: the same picture again is
+  // one unchanged pixel.
+  do {
+    const uint64_t part = std::min(delay_cs, kMaxDelayCs);
+    write_image(picture, static_cast<int>(part));
+    delay_cs -= part;
+  } while (delay_cs > 0);
+}
+
+void GifEncoder::write_image(const Picture& picture, int delay_cs) {
   bool whole = !header_written_ || !same_colours(picture.colours, shown_.colours);
   if (!header_written_) write_header(picture.colours);
 

@@ -14,7 +14,8 @@
 // sets the global colour table (the DAC's 256 colours, each through pc::to_rgb);
 // a picture in other colours carries its own table and is written whole. Otherwise
 // only the rectangle that changed since the picture before is written, and a picture
-// the same as the one before only lengthens that one. Pixels are packed by the
+// the same as the one before only lengthens that one. A picture shown longer than a
+// delay holds (655.35 s) is written again, as one unchanged pixel. Pixels are packed by the
 // format's variable-length LZW, 9 to 12 bits a code.
 
 #include <array>
@@ -56,7 +57,8 @@ class GifEncoder : public RefreshSink {
     bool operator==(const Picture&) const = default;
   };
 
-  void write_picture(const Picture& picture, int delay_cs);
+  void write_picture(const Picture& picture, uint64_t delay_cs);
+  void write_image(const Picture& picture, int delay_cs);
   void write_header(const Colours& colours);
   void write_colours(const Colours& colours);
   void begin_again();

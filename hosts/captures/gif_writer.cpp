@@ -1,12 +1,9 @@
 #include "hosts/captures/gif_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "hosts/core/files/output_file.h"
 #include "hosts/core/files/write_all.h"
 
 namespace host {
@@ -21,34 +18,40 @@ GifWriter::~GifWriter() {
   close(&ignored);
 }
 
-bool GifWriter::open(const std::string& path, std::string* error) {
+bool GifWriter::open(OutputFile file, std::string* error) {
   std::string ignored;
   close(&ignored);
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    *error = cannot_write(path, std::strerror(errno));
-    return false;
-  }
-  path_ = path;
+  file_ = std::move(file);
+  if (!file_.begin(error)) return false;
+  open_ = true;
   error_.clear();
+  error_number_ = 0;
   encoder_.bytes().clear();
   return true;
 }
 
+bool GifWriter::open(const std::string& path, std::string* error) {
+  OutputFile file;
+  return file.check(path, error) && open(std::move(file), error);
+}
+
 void GifWriter::present(uint64_t refresh, const pc::Machine& machine) {
-  if (fd_ < 0 || !error_.empty()) return;
+  if (!open_ || !error_.empty()) return;
   encoder_.present(refresh, machine);
   write_out(kWriteBytes);
 }
 
 bool GifWriter::close(std::string* error) {
-  if (fd_ < 0) return true;
+  if (!open_) return true;
+  open_ = false;
   encoder_.finish();
   if (error_.empty()) write_out(0);
   encoder_.bytes().clear();
-  if (::close(fd_) != 0 && error_.empty()) error_ = cannot_write(path_, std::strerror(errno));
-  fd_ = -1;
-  if (error_.empty()) return true;
+  if (error_.empty()) {
+    if (file_.end(&error_)) return true;
+    error_number_ = file_.error_number();
+  }
+  file_.drop();
   *error = error_;
   return false;
 }
@@ -56,8 +59,9 @@ bool GifWriter::close(std::string* error) {
 void GifWriter::write_out(size_t at_least) {
   std::string& bytes = encoder_.bytes();
   if (bytes.empty() || bytes.size() < at_least) return;
-  if (!write_all(fd_, bytes.data(), bytes.size())) {
-    error_ = cannot_write(path_, std::strerror(errno));
+  if (!write_all(file_.fd(), bytes.data(), bytes.size())) {
+    error_number_ = errno;
+    error_ = cannot_write(file_.path(), std::strerror(error_number_));
   }
   bytes.clear();
 }

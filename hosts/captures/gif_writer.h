@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hosts/captures/gif_encoder.h"
+#include "hosts/core/files/output_file.h"
 
 namespace host {
 
@@ -18,25 +19,32 @@ class GifWriter : public RefreshSink {
   GifWriter& operator=(const GifWriter&) = delete;
   ~GifWriter() override;  // closes, dropping any error
 
-  // Creates (or truncates) the file. Nothing is written until the first picture.
+  // Begins the file, checked before (OutputFile) or checked here. A file that is
+  // replaced stays whole until close puts the GIF in its place; nothing is written
+  // until the first picture.
+  bool open(OutputFile file, std::string* error);
   bool open(const std::string& path, std::string* error);
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return open_; }
 
   // As GifEncoder::present.
   void present(uint64_t refresh, const pc::Machine& machine) override;
 
   // Writes the last picture and ends the file. False, with *error, when any write
-  // since open failed (the file then ends where the failure left it).
+  // since open failed: a new file then goes and the old one stays (a stream ends
+  // where the failure left it).
   bool close(std::string* error);
+  // Why the first failure since open failed (an errno), or 0.
+  int error_number() const { return error_number_; }
 
  private:
   // Hands what the encoder made so far to the file once there is `at_least` of it.
   void write_out(size_t at_least);
 
   GifEncoder encoder_;
-  int fd_ = -1;
-  std::string path_;
+  OutputFile file_;
+  bool open_ = false;
   std::string error_;  // the first failure; nothing more is written after it
+  int error_number_ = 0;
 };
 
 }  // namespace host

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/core/files/output_file.h"
 #include "platform/palette_rgb.h"
 
 namespace host {
@@ -75,16 +74,25 @@ bool encode_png(const pc::Machine& machine, std::vector<uint8_t>* bytes, std::st
   return true;
 }
 
+// The PNG's bytes; false, with *error naming `path`, when libpng gives up.
+bool png_for(const pc::Machine& machine, const std::string& path, std::vector<uint8_t>* bytes,
+             std::string* error) {
+  std::string message;
+  if (encode_png(machine, bytes, &message)) return true;
+  *error = cannot_write(path, message);
+  return false;
+}
+
 }  // namespace
 
 bool write_screenshot_png(const pc::Machine& machine, const std::string& path, std::string* error) {
   std::vector<uint8_t> bytes;
-  std::string message;
-  if (!encode_png(machine, &bytes, &message)) {
-    *error = cannot_write(path, message);
-    return false;
-  }
-  return write_file_whole(path, bytes, error);
+  return png_for(machine, path, &bytes, error) && write_file_whole(path, bytes, error);
+}
+
+bool write_screenshot_png(const pc::Machine& machine, OutputFile& file, std::string* error) {
+  std::vector<uint8_t> bytes;
+  return png_for(machine, file.path(), &bytes, error) && file.write_whole(bytes, error);
 }
 
 }  // namespace host

@@ -234,6 +234,45 @@ TEST(GifWriterTest, ARefreshSkippedByTheHostStillKeepsTheClock) {
   EXPECT_EQ(delays, (std::vector<int>{3, 3, 3, 8, 3, 3}));
 }
 
+// A GIF delay is 16 bits of hundredths, at most 655.35 s: a picture shown longer is
+// written again, as one unchanged pixel, until the delays add up to the time it was
+// shown. Held on the screen, or shown once by a host that then showed nothing for 700 s.
+TEST(GifWriterTest, APictureShownPast655SecondsIsWrittenAgainUntilTheDelaysAddUp) {
+  constexpr uint64_t kChange = 700 * 70;  // the refresh 700 s in
+  for (uint64_t step : {uint64_t{2}, kChange}) {
+    SCOPED_TRACE(step == 2 ? "held on the screen" : "nothing shown for 700 s");
+    test::TempDir dir;
+    pc::Machine& machine = graphics_machine();
+    machine.vga_memory[0] = 6;
+    GifWriter gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(dir.file("still.gif"), &error)) << error;
+    for (uint64_t refresh = 0; refresh <= kChange; refresh += step) {
+      if (refresh == kChange) machine.vga_memory[500] = 9;
+      gif.present(refresh, machine);
+    }
+    ASSERT_TRUE(gif.close(&error)) << error;
+    ReadBack back = read_gif(dir.file("still.gif"));
+    ASSERT_GE(back.frames.size(), 3u);
+    int total_cs = 0;
+    for (size_t i = 0; i < back.frames.size(); ++i) {
+      const Frame& frame = back.frames[i];
+      const bool last = i + 1 == back.frames.size();
+      EXPECT_LE(frame.delay_cs, 0xffff) << "picture " << i;
+      EXPECT_GE(frame.width * frame.height, 1) << "picture " << i;
+      EXPECT_EQ(frame.canvas[500], last ? 9 : 0) << "picture " << i;
+      EXPECT_EQ(frame.canvas[0], 6) << "picture " << i;
+      if (i > 0 && !last) {
+        EXPECT_EQ((std::vector<int>{frame.width, frame.height}), (std::vector<int>{1, 1}));
+      }
+      total_cs += frame.delay_cs;
+    }
+    // The change at 70000 cs, lasting until refresh 49002: 70002.86 cs, the nearest 70003.
+    EXPECT_EQ(total_cs - back.frames.back().delay_cs, 70000);
+    EXPECT_EQ(total_cs, 70003);
+  }
+}
+
 TEST(GifWriterTest, AFailedWriteIsReportedAtClose) {
   pc::Machine& machine = graphics_machine();
   GifWriter gif;

@@ -137,6 +137,7 @@ TEST_F(PictureTest, ScreenshotIsAPalettedPngOfTheFrameBufferInTheDacsColours) {
 }
 
 using Writer = std::function<bool(const pc::Machine&, const std::string&, std::string*)>;
+using PathWriter = bool (*)(const pc::Machine&, const std::string&, std::string*);
 
 struct NamedWriter {
   const char* name;
@@ -144,8 +145,8 @@ struct NamedWriter {
 };
 
 const NamedWriter kWriters[] = {
-    {"write_dump", write_dump},
-    {"write_screenshot_png", write_screenshot_png},
+    {"write_dump", static_cast<PathWriter>(write_dump)},
+    {"write_screenshot_png", static_cast<PathWriter>(write_screenshot_png)},
 };
 
 TEST_F(PictureTest, WritersRefuseUnwritablePathsAndLeaveNothingBehind) {

@@ -223,15 +223,6 @@ class Demo:
         return [f[0] for f in self.frames if f[0] != 0]
 
 
-def size_so_far(path):
-    """The size of a file being written; 0 while there is none, as between the empty
-    file by which the start-up check tries the name and the real one."""
-    try:
-        return os.path.getsize(path)
-    except FileNotFoundError:
-        return 0
-
-
 def recording_so_far(path):
     """What a recording being written holds so far, once it has begun: its header and a
     first whole frame line. None before that: no file yet, or the empty file by which

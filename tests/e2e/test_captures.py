@@ -13,7 +13,7 @@ import unittest
 
 from brombel_e2e import (BINARY, CREDITS, ENDING_SIGNALS, KEY_D, TIMEOUT_S, Demo, Picture,
                          XServerTestCase, check_gifsicle, frame_showing, game_directory, replay,
-                         require_tools, run_headless, size_so_far, wait_for)
+                         recording_so_far, require_tools, run_headless, wait_for)
 
 SAVED = re.compile(r"^brombel: saved screenshot (/.+/(brombel-\d{8}-\d{6}(-\d+)?\.png))$", re.M)
 REFUSED = re.compile(r"^brombel: cannot save a screenshot: .+$", re.M)
@@ -205,11 +205,17 @@ class HeadlessGifTest(unittest.TestCase):
         for name, args, sent, status in ends:
             with self.subTest(name):
                 gif = os.path.join(self.cwd, name + ".gif")
-                process = subprocess.Popen([BINARY, "--headless", "--gif", gif] + args,
+                # The GIF takes its name at its end; the recording has its name as it
+                # grows, and says how far the run has come.
+                recording = os.path.join(self.cwd, name + ".demo")
+                process = subprocess.Popen([BINARY, "--headless", "--gif", gif, "--record",
+                                            recording] + args,
                                            cwd=self.cwd, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, text=True)
                 if sent is not None:
-                    wait_for(lambda: size_so_far(gif) > 50_000, "the GIF to grow")
+                    # 30 s of play: many pictures written already.
+                    wait_for(lambda: (lambda so_far: so_far and len(so_far.frames) > 3000)(
+                        recording_so_far(recording)), "3000 frames in the recording")
                     process.send_signal(sent)
                 out, err = process.communicate(timeout=TIMEOUT_S * 3)
                 self.assertEqual(process.returncode, status, err)

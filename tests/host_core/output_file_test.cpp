@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,12 @@ using test::write_file;
 
 std::vector<uint8_t> bytes_of(const std::string& text) {
   return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The check alone, its file let go at once.
+bool check_writable(const std::string& path, std::string* error) {
+  OutputFile file;
+  return file.check(path, error);
 }
 
 class OutputFileTest : public testing::Test {
@@ -283,6 +290,95 @@ TEST_F(OutputFileTest, AFifoIsWrittenIntoAndOneWithNoReaderIsRefusedInWords) {
   struct stat info {};
   ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "replaced by a plain file";
+}
+
+// The check opens a FIFO and keeps it open until the file is written: closed between
+// the two, its reader would see the end of the file and go before the file came.
+TEST_F(OutputFileTest, AFifoCheckedIsHeldOpenUntilItIsWritten) {
+  const std::string fifo = file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "written whole");
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.check(fifo, &error)) << error;
+    struct pollfd seen = {reader, POLLIN, 0};
+    EXPECT_EQ(::poll(&seen, 1, 0), 0) << "the reader saw the end of the file";
+    if (streamed) {
+      ASSERT_TRUE(out.begin(&error)) << error;
+      ASSERT_EQ(::write(out.fd(), "frame", 5), 5);
+      ASSERT_TRUE(out.end(&error)) << error;
+    } else {
+      ASSERT_TRUE(out.write_whole(bytes_of("frame"), &error)) << error;
+    }
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 5);
+    EXPECT_EQ(std::string(got), "frame");
+  }
+  ::close(reader);
+}
+
+// A file written as the run goes is made beside the old one, which stays whole until
+// the new one is done (or put in its place early, to be read as it grows); one given
+// up leaves the old one and nothing beside it.
+TEST_F(OutputFileTest, AStreamedFileTakesTheOldOnesPlaceOnlyWhenItIsDone) {
+  enum class Then { kEnd, kPutInPlaceEarly, kDrop };
+  struct Case {
+    const char* what;
+    bool old_file;
+    Then then;
+  };
+  const Case cases[] = {
+      {"ended over an old file", true, Then::kEnd},
+      {"ended, new", false, Then::kEnd},
+      {"put in place early", true, Then::kPutInPlaceEarly},
+      {"given up over an old file", true, Then::kDrop},
+      {"given up, new", false, Then::kDrop},
+  };
+  const std::string path = file("run.gif");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    if (c.old_file) {
+      write_file(path, "old");
+      ::chmod(path.c_str(), 0600);
+    }
+    const std::vector<std::string> before = folder_entries(dir_.path());
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.check(path, &error)) << error;
+    ASSERT_TRUE(out.begin(&error)) << error;
+    ASSERT_EQ(::write(out.fd(), "new", 3), 3);
+    if (c.then == Then::kPutInPlaceEarly) {
+      ASSERT_TRUE(out.put_in_place(&error)) << error;
+      EXPECT_EQ(read_file(path), "new");
+      ASSERT_EQ(::write(out.fd(), " and more", 9), 9);
+      EXPECT_EQ(read_file(path), "new and more");
+    } else if (c.old_file) {
+      EXPECT_EQ(read_file(path), "old") << "the old file before the new one is done";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    if (c.then == Then::kDrop) {
+      out.drop();
+      EXPECT_EQ(folder_entries(dir_.path()), before);
+      if (c.old_file) {
+        EXPECT_EQ(read_file(path), "old");
+      }
+      continue;
+    }
+    ASSERT_TRUE(out.end(&error)) << error;
+    EXPECT_EQ(read_file(path), c.then == Then::kEnd ? "new" : "new and more");
+    EXPECT_EQ(folder_entries(dir_.path()), std::vector<std::string>{"run.gif"});
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    if (c.old_file) {
+      EXPECT_EQ(info.st_mode & 07777, 0600u) << "the old file's mode";
+    }
+  }
 }
 
 TEST_F(OutputFileTest, ADanglingLinkIsRefusedSayingWhereItPoints) {

@@ -121,6 +121,7 @@ TEST(ReplayLink, ABadLinkIsRefusedInOneLineSayingWhatIsWrong) {
       // A zlib stream, header and all, is not the raw data the page makes.
       {"#replay=eJzLSMrJAQAGRAJi", "not raw deflate data"},
       {"#replay=" + base64url(deflated("x") + "junk"), "4 bytes after the end of its deflate data"},
+      {"#replay=" + base64url(deflated("x") + "j"), "has 1 byte after the end of its deflate data"},
       {"https://www.example.org/brombel/", "holds no replay (no #replay= fragment)"},
       {"https://www.example.org/brombel/#replay", "holds no replay"},
       {"https://www.example.org/#top#replay=" + data, "holds no replay"},

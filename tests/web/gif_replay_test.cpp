@@ -223,6 +223,48 @@ TEST(GifReplay, ALongRunGivesItsLast30SecondsPictureForPictureAsTheHeadlessHosts
   EXPECT_EQ(dump_of_machine(), expected.dump);
 }
 
+struct Pictures {
+  std::vector<size_t> at;  // where each picture's graphic control extension is
+  std::vector<int> delays_cs;
+};
+
+Pictures pictures_of(const std::string& gif) {
+  Pictures pictures;
+  for (const Block& block : blocks(gif)) {
+    if (block.delay_cs < 0) continue;
+    pictures.at.push_back(block.at);
+    pictures.delays_cs.push_back(block.delay_cs);
+  }
+  return pictures;
+}
+
+// Where the last 30 seconds begin falls anywhere among the pictures and the frames as
+// the run's length changes: at each, the page's GIF is the headless GIF's pictures of
+// those 30 seconds, none more and none less.
+class GifReplayAtEveryBoundary : public testing::TestWithParam<size_t> {};
+
+TEST_P(GifReplayAtEveryBoundary, TheGifIsTheHeadlessGifsLast30SecondsPictureForPicture) {
+  const std::string demo = busy_demo(GetParam());
+  const std::string whole = headless_run(demo).gif;
+  const std::string gif = replay(demo);
+  const Pictures native = pictures_of(whole);
+  const Pictures page = pictures_of(gif);
+  // The headless GIF's picture that begins 30 s before its end.
+  int from_end_cs = 0;
+  size_t first = native.delays_cs.size();
+  while (first > 0 && from_end_cs < 3000) from_end_cs += native.delays_cs[--first];
+  ASSERT_EQ(from_end_cs, 3000) << "no picture of the headless GIF begins 30 s before its end";
+  const std::vector<int> last_30_s(native.delays_cs.begin() + static_cast<ptrdiff_t>(first),
+                                   native.delays_cs.end());
+  EXPECT_EQ(page.delays_cs, last_30_s);
+  // Its first picture is written whole; from the second on, the same bytes.
+  ASSERT_GT(page.at.size(), 1u);
+  ASSERT_GT(native.at.size(), first + 1);
+  EXPECT_TRUE(gif.substr(page.at[1]) == whole.substr(native.at[first + 1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesLong, GifReplayAtEveryBoundary, testing::Range<size_t>(4500, 4508));
+
 TEST(GifReplay, ThePageGetsTurnsAllAlongAndTheCreditsAreNotShownAgain) {
   std::FILE* console = std::tmpfile();
   ASSERT_NE(console, nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/core/demo/demo_format.h"
+#include "hosts/core/files/output_file.h"
 
 namespace host {
 
@@ -19,17 +20,22 @@ class DemoRecorder final : public DemoSink {
   DemoRecorder& operator=(const DemoRecorder&) = delete;
   ~DemoRecorder();
 
+  // Begins the recording in `file`, checked before (OutputFile), or at `path`. Once its
+  // header is written it takes the place of an old file at once, to be read as it
+  // grows; refused, it leaves nothing there and an old file whole.
+  bool open(OutputFile file, int64_t time_s, std::string* error);
   bool open(const std::string& path, int64_t time_s, std::string* error);
   void write(const pc::FrameReadings& frame) override;
   void close() override;
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return open_; }
   // Why recording stopped early (an errno), or 0 while every frame reached the file;
   // kept after close(), so that the run can say so at its end.
   int error_number() const { return error_number_; }
 
  private:
   uint64_t max_bytes_;
-  int fd_ = -1;
+  OutputFile file_;
+  bool open_ = false;
   int64_t written_ = 0;  // bytes of whole lines in the file
   bool failed_ = false;  // a write failed: the file ends at the last whole line
   int error_number_ = 0;
