@@ -54,18 +54,31 @@
     });
   });
 
-  // A link's demo, inflated to no more than the longest demo there is.
+  // A link's demo, inflated to no more than the longest demo there is. The inflater is
+  // handed the link a slice at a time, each once the one before is read out: a slice
+  // of 1 KiB inflates to 1 MiB at most (DEFLATE's longest match), so a link of a
+  // gigabyte of zeros is refused holding little more than the longest demo.
+  var kSliceBytes = 1024;
   page.unpack = function (data) {
     if (/[^\w-]/.test(data) || data.length % 4 == 1) throw Error('its data is not base64url');
-    var reader = new Blob([Uint8Array.from(atob(data.replace(/-/g, '+').replace(/_/g, '/')),
-        function (c) { return c.charCodeAt(0); })]).stream()
-        .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    var bytes = Uint8Array.from(atob(data.replace(/-/g, '+').replace(/_/g, '/')),
+        function (c) { return c.charCodeAt(0); });
+    var inflater = new DecompressionStream('deflate-raw');
+    var writer = inflater.writable.getWriter();
+    var reader = inflater.readable.getReader();
+    (function feed(at) {
+      if (at >= bytes.length) return writer.close();
+      return writer.write(bytes.subarray(at, at + kSliceBytes)).then(function () {
+        return feed(at + kSliceBytes);
+      });
+    })(0).catch(function () {});  // the reader is told
     var parts = [];
     var total = 0;
     return reader.read().then(function more(part) {
       if (part.done) return new Blob(parts).arrayBuffer();
       parts.push(part.value);
       if ((total += part.value.length) > page.kMaxDemoBytes) {
+        reader.cancel().catch(function () {});  // and with it the slices not yet inflated
         throw Error('it is longer than any demo');
       }
       return reader.read().then(more);

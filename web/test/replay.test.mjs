@@ -7,13 +7,15 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { deflateRawSync } from 'node:zlib';
+import { once } from 'node:events';
+import { createDeflateRaw, deflateRawSync } from 'node:zlib';
 
-import { launch_browser } from './support/driver.mjs';
+import { kFirefox, launch_browser } from './support/driver.mjs';
+import { forget_peaks, peak_page_bytes } from './support/memory.mjs';
 import { headless_dump, played_dump, replay_link } from './support/native.mjs';
 import {
   canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, note_downloads,
-  open_page_in, parse_recording, poll, wait_for_state,
+  open_page_in, parse_recording, poll, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -167,6 +169,59 @@ describe('a replay link', () => {
       }
     });
   }
+});
+
+describe('a replay link bomb', () => {
+  // The longest demo there is (kMaxDemoFileBytes, hosts/core/demo/demo_format.h).
+  const kMaxDemoBytes = 128 << 20;
+
+  // #replay= and raw deflate of `bytes` zero bytes, deflated as it goes.
+  async function zeros_link(bytes) {
+    const deflate = createDeflateRaw({ level: 9 });
+    const pieces = [];
+    deflate.on('data', (piece) => pieces.push(piece));
+    const zeros = Buffer.alloc(1 << 20);
+    for (let written = 0; written < bytes; written += zeros.length) {
+      if (!deflate.write(zeros)) await once(deflate, 'drain');
+    }
+    deflate.end();
+    await once(deflate, 'end');
+    return `#replay=${Buffer.concat(pieces).toString('base64url')}`;
+  }
+
+  // A gigabyte of zeros, in a link of 1.4 MB; Firefox takes an address of 1 MiB at
+  // most, and so 700 MiB (a link of 0.95 MB).
+  const kBombBytes = kFirefox ? 700 << 20 : 1 << 30;
+
+  // The page's processes' peak against the same browser's showing a fresh game: a
+  // browser of its own, so that no other test's page counts.
+  test(`of ${kBombBytes >> 20} MiB of zeros is refused holding no more than the longest demo`,
+       async () => {
+    const bomb = await zeros_link(kBombBytes);
+    const own = await launch_browser();
+    try {
+      const plain = await open_page_in(own.context, `${server.origin}/`);
+      await wait_for_state(plain.page, 'ready');
+      await wait_for_frames(plain.page, (await frames(plain.page)) + 20);
+      const baseline = await peak_page_bytes(own.profile);
+      await plain.page.close();
+      await forget_peaks(own.profile);
+      const { page, errors } = await open_page_in(own.context, `${server.origin}/${bomb}`);
+      try {
+        await wait_for_state(page, 'ready', 60000);
+        assert.match(await page.textContent('#warning'), /longer than any demo/);
+        const peak = await peak_page_bytes(own.profile);
+        const mb = (bytes) => `${Math.round(bytes / 1e6)} MB`;
+        assert.ok(peak <= 3 * baseline + kMaxDemoBytes,
+                  `a peak of ${mb(peak)}, against ${mb(baseline)} for a fresh game`);
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    } finally {
+      await own.close();
+    }
+  });
 });
 
 describe('a game played on the page, saved and shared', () => {
