@@ -33,12 +33,14 @@
   });
 
   // A replay plays from its first frame, steering ignored, as demo=FILE does; then
-  // "Play" starts a game of the player's own.
+  // "Play" starts a game of the player's own. The address's parameters hold for it as
+  // for any run (frames=N ends it there, dump=FILE is refused), but for a second demo.
   function watch(name, data) {
     page.watching = true;
     again.textContent = 'Play';
     page.messages.refused = 'This replay cannot be played: ';
-    Module.arguments = ['demo', name];
+    if (demoName !== null) return refuse('the address names the demo ' + demoName + ' too');
+    Module.arguments = args.concat('demo', name);
     page.files[name] = new Uint8Array(data);
     start();
   }

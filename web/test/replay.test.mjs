@@ -131,6 +131,46 @@ describe('a replay link', () => {
     }
   });
 
+  // The address's parameters hold for a replay as for any run, each by its own rule:
+  // frames=N ends it there, time=T sets the clock as --time does with --play, a
+  // parameter the page does not take is refused by name, and a second demo is refused.
+  const kWithParameters = [
+    ['?frames=50&time=5', { frames: 50, time: 5 }],
+    ['?frames=many', { refused: "frames: not a decimal integer: 'many'" }],
+    ['?dump=x', { refused: "'dump', an option of the brombel program that the page does not take" }],
+    ['?demo=other.demo', { refused: 'the address names the demo other.demo too' }],
+  ];
+  for (const [query, { frames: frame_count, time, refused }] of kWithParameters) {
+    test(`after ${query} ${refused ? 'is refused by its rule' : `plays ${frame_count} frames`}`,
+         async () => {
+      const text = busy_demo(1734856800);
+      const path = join(fixtures, 'with-parameters.demo');
+      await writeFile(path, text);
+      const { page, errors } = await open_page(`${query}${await replay_link(path)}`);
+      try {
+        if (refused) {
+          await wait_for_state(page, 'refused');
+          const message = await page.textContent('#message');
+          assert.ok(message.startsWith('This replay cannot be played: ') &&
+                    message.includes(refused), message);
+          // (Refused before the module was asked for, or by the module.)
+          assert.equal(await page.evaluate(() => Module._brombel_frames?.() ?? 0), 0,
+                       'nothing ran');
+        } else {
+          await wait_for_state(page, 'stopped', 60000);
+          assert.equal(await frames(page), frame_count);
+          const time_line = (await page.evaluate(() => window.brombelRecording())).split('\n')[1];
+          assert.equal(time_line, `time ${time}`);
+          await assert_native_picture(page, await headless_dump(
+              fixtures, 'with-parameters', text, frame_count, ['--time', String(time)]));
+        }
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
   // Each one line on the page, and a fresh game under it.
   const kBroken = [
     ['data that is not base64url', '#replay=AAAA*', /not base64url/],
