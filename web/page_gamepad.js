@@ -33,6 +33,7 @@
 
   // Once for each frame the browser draws: the newest picture, and the pad.
   page.animationFrame = function animationFrame() {
+    if (!page.live) return;
     readGamepad();
     game('animation_frame')();
     requestAnimationFrame(animationFrame);

@@ -35,7 +35,12 @@
     onBrombelState: function (name) {
       page.show(name, name === 'refused' ? lastError.replace(/^brombel: /, '') : '');
     },
-    onAbort: function (what) { if (page.state !== 'crashed') page.show('crashed', String(what)); },
+    // An aborted module is handed no more input or frames (its run is over, and what
+    // it would still do with them is nothing to go by).
+    onAbort: function (what) {
+      page.live = false;
+      if (page.state !== 'crashed') page.show('crashed', String(what));
+    },
     // The program's return (at its first wait, where asyncify unwinds it, or at a refusal)
     // ends in emscripten's quit, which throws to leave it: nothing is left to leave by
     // then, and a fresh page's first throw costs it some 2 ms before the first picture.

@@ -70,8 +70,9 @@
     // After a replay, the same button starts a game of the player's own.
     again.classList.toggle('shown', state === 'over' ||
         page.watching && (gameEnded() || state === 'refused'));
-    // Every run records: from its first picture on, it can be kept or shared.
-    save.hidden = copy.hidden = !(page.live && state !== 'crashed' && game('recording_bytes')());
+    // Every run records: from its first picture on, it can be kept or shared, until
+    // the module stops being live (it aborted).
+    save.hidden = copy.hidden = !(page.live && game('recording_bytes')());
     // A GIF of the last 30 s, made by playing the run's recording again.
     saveGif.hidden = !(state === 'over' && game('recording_bytes')());
   }

@@ -130,6 +130,23 @@ async function with_page(server, body) {
   }
 }
 
+// Puts `next` on the server where the page plays `current`: the visit that sees it
+// plays `current` on, whole, until `next` is kept whole, and then the page says so;
+// the visit after plays `next`, and the build it replaced is kept for pages still
+// open, no other.
+async function deploy(server, page, current, next) {
+  server.serve([next.dir]);
+  await page.reload();
+  await assert_plays_whole(page, current);
+  await page.waitForFunction(() => /A new version of Brombel is ready/.test(
+      document.getElementById('warning').textContent), null, { timeout: 10000 });
+  await page.reload();
+  await assert_plays_whole(page, next);
+  assert.deepEqual(Object.keys(await kept_caches(page)).sort(),
+                   [`brombel-${next.build}`, `brombel-${current.build}`].sort(),
+                   'the build before is kept for pages still open, no other');
+}
+
 describe('a deploy', () => {
   test('served with a host\'s usual headers, is played whole from the next visit on',
        async () => {
@@ -138,18 +155,22 @@ describe('a deploy', () => {
     await with_page(server, async (page, errors) => {
       await assert_plays_whole(page, old_build);
       await wait_for_worker(page);
-      server.serve([new_build.dir]);
-      await page.reload();
-      // This visit sees the new build on the server; the old one plays on, whole,
-      // until the new one is kept whole, and then the page says so.
-      await assert_plays_whole(page, old_build);
-      await page.waitForFunction(() => /A new version of Brombel is ready/.test(
-          document.getElementById('warning').textContent), null, { timeout: 10000 });
-      await page.reload();
-      await assert_plays_whole(page, new_build);
-      assert.deepEqual(Object.keys(await kept_caches(page)).sort(),
-                       [`brombel-${new_build.build}`, `brombel-${old_build.build}`].sort(),
-                       'the build before is kept for pages still open, no other');
+      await deploy(server, page, old_build, new_build);
+      assert.deepEqual(errors, []);
+    });
+  });
+
+  // Of the two builds kept before the third, the newer is the one pages may still have
+  // open.
+  test('three in a row: each keeps only the build just before it', async () => {
+    const builds = [await make_build('first'), await make_build('second'),
+                    await make_build('third')];
+    const server = await start_server([builds[0].dir], { caching: 'host' });
+    await with_page(server, async (page, errors) => {
+      await assert_plays_whole(page, builds[0]);
+      await wait_for_worker(page);
+      await deploy(server, page, builds[0], builds[1]);
+      await deploy(server, page, builds[1], builds[2]);
       assert.deepEqual(errors, []);
     });
   });
