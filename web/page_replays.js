@@ -27,11 +27,18 @@
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 1e4);
   });
 
+  // One command-line argument holds 131,072 bytes, its ending NUL among them: a longer
+  // link (a busy game of some twenty minutes) plays natively from a file.
+  var kArgumentBytes = 131072;
+  var kFromAFile = ' It is longer than one command-line argument may be: to play it ' +
+      'natively, put the address in a file and run brombel --play FILE.';
+
   // Copy link: #replay= and the demo deflated (raw DEFLATE) in base64url without
   // padding, as brombel --replay-link makes it (hosts/replay_link.h).
   $('copy').addEventListener('click', function () {
     var linkBox = $('link');
     var link;
+    var native = '';
     Promise.resolve().then(function () {
       return new Response(new Blob([recorded()]).stream()
           .pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer();
@@ -43,12 +50,14 @@
       // A browser takes an address of 2 MB at most.
       if (text.length > 2e6) throw Error('the game is too long');
       history.replaceState(null, '', link = linkBox.value = text);
+      if (link.length + 1 > kArgumentBytes) native = kFromAFile;
       return navigator.clipboard.writeText(link);
     }).then(function () {
       linkBox.hidden = true;
-      page.note('The link is copied.');
+      page.note('The link is copied.' + native);
     }, function (error) {
-      page.note('No link was copied: ' + error.message + (link ? '. Here it is:' : '.'));
+      page.note('No link was copied: ' + error.message.replace(/\.$/, '') + '.' + native +
+          (link ? ' Here it is:' : ''));
       linkBox.hidden = !link;
       if (link) linkBox.select();
     });

@@ -333,6 +333,8 @@ describe('a game played on the page, saved and shared', () => {
        async () => {
     await page.click('#copy');
     await page.waitForFunction(() => /copied/.test(document.getElementById('warning').textContent));
+    assert.equal(await page.textContent('#warning'), 'The link is copied.',
+                 'a link a command line takes needs no word of it');
     const copied = await page.evaluate(() => window.brombelCopied.at(-1));
     assert.match(copied, new RegExp(`^${server.origin}/#replay=[\\w-]+$`));
     assert.equal(await page.evaluate(() => location.href), copied, 'the address carries it');
@@ -357,6 +359,63 @@ describe('a game played on the page, saved and shared', () => {
     assert.match(shown, /#replay=/);
     assert_nothing_refused(console_lines);
   });
+});
+
+describe('a link too long for a command line', () => {
+  // One command-line argument holds 131,072 bytes, its ending NUL among them.
+  const kArgumentBytes = 131072;
+
+  // A busy game of some six minutes: the mouse never still, the button often down.
+  function long_busy_demo() {
+    let seed = 1;
+    const next = (n) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    const lines = [];
+    for (let i = 0; i < 36000; ++i) lines.push(`0 ${next(199) - 99} ${next(199) - 99} ${next(2)}`);
+    return `brombel-demo 1\ntime 1734856800\n${lines.join('\n')}\n`;
+  }
+
+  // Stands in for the run's own recording, which would take those minutes to make:
+  // the page reads the recording from the module's memory through these two exports.
+  async function record(page, text) {
+    await page.evaluate((demo) => {
+      const bytes = new TextEncoder().encode(demo);
+      const at = Module._malloc(bytes.length);
+      Module.HEAPU8.set(bytes, at);
+      Module._brombel_recording = () => at;
+      Module._brombel_recording_bytes = () => bytes.length;
+    }, text);
+  }
+
+  const kNote = 'It is longer than one command-line argument may be: to play it natively, ' +
+                'put the address in a file and run brombel --play FILE.';
+  const kClipboards = [
+    ['copied', null, `The link is copied. ${kNote}`],
+    ['shown, the clipboard refused', () => {
+      navigator.clipboard.writeText = () => Promise.reject(new Error('Write permission denied'));
+    }, `No link was copied: Write permission denied. ${kNote} Here it is:`],
+  ];
+  for (const [how, clipboard, says] of kClipboards) {
+    test(`${how}, says it plays natively from a file`, async () => {
+      const { page, errors } = await open_page();
+      try {
+        await wait_for_state(page, 'ready');
+        await record(page, long_busy_demo());
+        if (clipboard) await page.evaluate(clipboard);
+        await page.click('#copy');
+        await page.waitForFunction(() => /copied/.test(document.getElementById('warning').textContent));
+        assert.equal(await page.textContent('#warning'), says);
+        const link = await page.evaluate(() => location.href);
+        assert.ok(link.length >= kArgumentBytes, `a link of ${link.length} characters`);
+        assert.equal(await page.isVisible('#link'), clipboard !== null);
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
 
 describe('a replay file', () => {
