@@ -137,7 +137,8 @@ describe('a replay link', () => {
   const kWithParameters = [
     ['?frames=50&time=5', { frames: 50, time: 5 }],
     ['?frames=many', { refused: "frames: not a decimal integer: 'many'" }],
-    ['?dump=x', { refused: "'dump', an option of the brombel program that the page does not take" }],
+    ['?dump=x',
+     { refused: "'dump', an option of the brombel program that the page does not take" }],
     ['?demo=other.demo', { refused: 'the address names the demo other.demo too' }],
   ];
   for (const [query, { frames: frame_count, time, refused }] of kWithParameters) {
@@ -405,7 +406,8 @@ describe('a link too long for a command line', () => {
         await record(page, long_busy_demo());
         if (clipboard) await page.evaluate(clipboard);
         await page.click('#copy');
-        await page.waitForFunction(() => /copied/.test(document.getElementById('warning').textContent));
+        await page.waitForFunction(
+            () => /copied/.test(document.getElementById('warning').textContent));
         assert.equal(await page.textContent('#warning'), says);
         const link = await page.evaluate(() => location.href);
         assert.ok(link.length >= kArgumentBytes, `a link of ${link.length} characters`);
