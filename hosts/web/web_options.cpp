@@ -4,16 +4,15 @@
 #include <string_view>
 
 #include "hosts/core/config/option_table.h"
+#include "hosts/core/files/quoted.h"
 
 namespace host {
 
 namespace {
 
-// An address can hold any byte (%0A, %1B): a message stays one line of plain text.
+// An address can hold any byte (%0A, %1B, %7F): what a message echoes of it is
+// escaped (hosts/core/files/quoted.h), as the option table's messages escape a value.
 ParsedOptions refuse(std::string message) {
-  for (char& c : message) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
   return ParsedOptions{std::nullopt, std::move(message)};
 }
 
@@ -30,16 +29,16 @@ ParsedOptions page_options(int argc, const char* const* argv) {
     const OptionRow* row = find_page_parameter(name);
     if (row == nullptr) {
       if (find_option_row(name) != nullptr) {
-        return refuse("the address asks for '" + name + "', an option of the brombel program " +
-                      "that the page does not take (" + what_the_page_takes() + ")");
+        return refuse("the address asks for " + quote(name) + ", an option of the brombel " +
+                      "program that the page does not take (" + what_the_page_takes() + ")");
       }
-      return refuse("the address asks for '" + name + "', which the page does not know (" +
+      return refuse("the address asks for " + quote(name) + ", which the page does not know (" +
                     what_the_page_takes() + ")");
     }
     std::string_view option_value = value;
     if (!row->page_switch_value.empty()) {
       if (value != "1") {
-        return refuse(name + ": expected 1, found '" + std::string(value) + "'");
+        return refuse(name + ": expected 1, found " + quote(value));
       }
       option_value = row->page_switch_value;
     }

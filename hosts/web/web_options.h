@@ -1,6 +1,6 @@
 #pragma once
 // The page's address as the program's options. The page hands its module the
-// address's parameters as they come, each NAME and VALUE in turn (web/index.html); each
+// address's parameters as they come, each NAME and VALUE in turn (web/page_start.js); each
 // must be one the option table marks kFromPage (hosts/core/config/option_table.h), and
 // becomes that option, read with exactly the command line's checks. Today these:
 //   demo=FILE      --play FILE: a demo file beside the page, which the page fetched

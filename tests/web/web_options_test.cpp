@@ -59,8 +59,13 @@ TEST(PageOptions, EveryOtherParameterIsRefusedInOneLineNamingIt) {
       {{"demo", ""}, {"demo: the file name is empty"}},
       {{"record", "0"}, {"record: expected 1, found '0'"}},
       {{"record", "yes"}, {"record: expected 1, found 'yes'"}},
-      // An address may hold any byte; the message stays one line.
-      {{"a\nb", "1"}, {"'a?b'"}},
+      // An address may hold any byte (%0A, %1B, %7F); the message echoes each escaped.
+      {{"a\nb", "1"}, {"'a\\x0ab'"}},
+      {{"a\177b", "1"}, {"'a\\x7fb'"}},
+      {{"dump\x1b]0;PWNED\a", "x"}, {"'dump\\x1b]0;PWNED\\x07'"}},
+      {{"record", "1\x7f"}, {"found '1\\x7f'"}},
+      {{"frames", "\x1b[31m"}, {"'\\x1b[31m'"}},
+      {{"demo", "a\x7f.demo", "frames", "x\x7f"}, {"frames: not a decimal integer: 'x\\x7f'"}},
       // A name without its value is not what the page hands over.
       {{"frames"}, {"without its value"}},
   };
@@ -68,7 +73,10 @@ TEST(PageOptions, EveryOtherParameterIsRefusedInOneLineNamingIt) {
     std::string line = testing::PrintToString(c.pairs);
     ParsedOptions parsed = page(c.pairs);
     EXPECT_FALSE(parsed.options.has_value()) << line;
-    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << line << ": " << parsed.error;
+    for (const char byte : parsed.error) {
+      EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f)
+          << line << ": \"" << parsed.error << "\" holds a control byte";
+    }
     for (const std::string& fragment : c.fragments) {
       EXPECT_NE(parsed.error.find(fragment), std::string::npos)
           << line << ": \"" << parsed.error << "\" lacks \"" << fragment << "\"";

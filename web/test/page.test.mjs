@@ -566,6 +566,41 @@ describe('the page ends and refuses as DOS and the browser would', () => {
     }
   });
 
+  // The module aborts mid-game: asked for a file of 2 GiB, more than its memory may
+  // grow to (512 MiB), it runs out of memory. The page says so, and offers nothing of
+  // the run, then or after any later frame or input.
+  test('a module that crashed is said to have, and its run is no longer offered', async () => {
+    const { page } = await open_page();
+    try {
+      await wait_for_state(page, 'ready');
+      await poll(() => page.isVisible('#save'), 'Save replay offered during the game');
+      assert.ok(await page.isVisible('#copy'));
+      await page.evaluate(() => {
+        const path = Module._malloc(2);
+        Module.HEAPU8.set([120, 0], path);
+        try {
+          Module._brombel_new_file(path, 0x7fffffff);
+        } catch {
+          // the abort, which the page is told of
+        }
+      });
+      await wait_for_state(page, 'crashed');
+      assert.match(await page.textContent('#message'), /^The game stopped with an error: /);
+      await page.mouse.move(400, 300);
+      await page.mouse.down();
+      await page.mouse.up();
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(
+          () => requestAnimationFrame(() => requestAnimationFrame(resolve)))));
+      assert.equal(await page.getAttribute('body', 'data-state'), 'crashed');
+      for (const button of ['#save', '#copy', '#save-gif', '#again']) {
+        assert.ok(!(await page.isVisible(button)), `${button} is not offered`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a browser without WebAssembly is told so, and the module is not loaded', async () => {
     const before_count = server.requested.length;
     const { page } = await open_page('', [() => { delete window.WebAssembly; }]);

@@ -7,13 +7,15 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { deflateRawSync } from 'node:zlib';
+import { once } from 'node:events';
+import { createDeflateRaw, deflateRawSync } from 'node:zlib';
 
-import { launch_browser } from './support/driver.mjs';
+import { kFirefox, launch_browser } from './support/driver.mjs';
+import { forget_peaks, peak_page_bytes } from './support/memory.mjs';
 import { headless_dump, played_dump, replay_link } from './support/native.mjs';
 import {
   canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, note_downloads,
-  open_page_in, parse_recording, poll, wait_for_state,
+  open_page_in, parse_recording, poll, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -129,6 +131,47 @@ describe('a replay link', () => {
     }
   });
 
+  // The address's parameters hold for a replay as for any run, each by its own rule:
+  // frames=N ends it there, time=T sets the clock as --time does with --play, a
+  // parameter the page does not take is refused by name, and a second demo is refused.
+  const kWithParameters = [
+    ['?frames=50&time=5', { frames: 50, time: 5 }],
+    ['?frames=many', { refused: "frames: not a decimal integer: 'many'" }],
+    ['?dump=x',
+     { refused: "'dump', an option of the brombel program that the page does not take" }],
+    ['?demo=other.demo', { refused: 'the address names the demo other.demo too' }],
+  ];
+  for (const [query, { frames: frame_count, time, refused }] of kWithParameters) {
+    test(`after ${query} ${refused ? 'is refused by its rule' : `plays ${frame_count} frames`}`,
+         async () => {
+      const text = busy_demo(1734856800);
+      const path = join(fixtures, 'with-parameters.demo');
+      await writeFile(path, text);
+      const { page, errors } = await open_page(`${query}${await replay_link(path)}`);
+      try {
+        if (refused) {
+          await wait_for_state(page, 'refused');
+          const message = await page.textContent('#message');
+          assert.ok(message.startsWith('This replay cannot be played: ') &&
+                    message.includes(refused), message);
+          // (Refused before the module was asked for, or by the module.)
+          assert.equal(await page.evaluate(() => Module._brombel_frames?.() ?? 0), 0,
+                       'nothing ran');
+        } else {
+          await wait_for_state(page, 'stopped', 60000);
+          assert.equal(await frames(page), frame_count);
+          const time_line = (await page.evaluate(() => window.brombelRecording())).split('\n')[1];
+          assert.equal(time_line, `time ${time}`);
+          await assert_native_picture(page, await headless_dump(
+              fixtures, 'with-parameters', text, frame_count, ['--time', String(time)]));
+        }
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
   // Each one line on the page, and a fresh game under it.
   const kBroken = [
     ['data that is not base64url', '#replay=AAAA*', /not base64url/],
@@ -167,6 +210,59 @@ describe('a replay link', () => {
       }
     });
   }
+});
+
+describe('a replay link bomb', () => {
+  // The longest demo there is (kMaxDemoFileBytes, hosts/core/demo/demo_format.h).
+  const kMaxDemoBytes = 128 << 20;
+
+  // #replay= and raw deflate of `bytes` zero bytes, deflated as it goes.
+  async function zeros_link(bytes) {
+    const deflate = createDeflateRaw({ level: 9 });
+    const pieces = [];
+    deflate.on('data', (piece) => pieces.push(piece));
+    const zeros = Buffer.alloc(1 << 20);
+    for (let written = 0; written < bytes; written += zeros.length) {
+      if (!deflate.write(zeros)) await once(deflate, 'drain');
+    }
+    deflate.end();
+    await once(deflate, 'end');
+    return `#replay=${Buffer.concat(pieces).toString('base64url')}`;
+  }
+
+  // A gigabyte of zeros, in a link of 1.4 MB; Firefox takes an address of 1 MiB at
+  // most, and so 700 MiB (a link of 0.95 MB).
+  const kBombBytes = kFirefox ? 700 << 20 : 1 << 30;
+
+  // The page's processes' peak against the same browser's showing a fresh game: a
+  // browser of its own, so that no other test's page counts.
+  test(`of ${kBombBytes >> 20} MiB of zeros is refused holding no more than the longest demo`,
+       async () => {
+    const bomb = await zeros_link(kBombBytes);
+    const own = await launch_browser();
+    try {
+      const plain = await open_page_in(own.context, `${server.origin}/`);
+      await wait_for_state(plain.page, 'ready');
+      await wait_for_frames(plain.page, (await frames(plain.page)) + 20);
+      const baseline = await peak_page_bytes(own.profile);
+      await plain.page.close();
+      await forget_peaks(own.profile);
+      const { page, errors } = await open_page_in(own.context, `${server.origin}/${bomb}`);
+      try {
+        await wait_for_state(page, 'ready', 60000);
+        assert.match(await page.textContent('#warning'), /longer than any demo/);
+        const peak = await peak_page_bytes(own.profile);
+        const mb = (bytes) => `${Math.round(bytes / 1e6)} MB`;
+        assert.ok(peak <= 3 * baseline + kMaxDemoBytes,
+                  `a peak of ${mb(peak)}, against ${mb(baseline)} for a fresh game`);
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    } finally {
+      await own.close();
+    }
+  });
 });
 
 describe('a game played on the page, saved and shared', () => {
@@ -238,6 +334,8 @@ describe('a game played on the page, saved and shared', () => {
        async () => {
     await page.click('#copy');
     await page.waitForFunction(() => /copied/.test(document.getElementById('warning').textContent));
+    assert.equal(await page.textContent('#warning'), 'The link is copied.',
+                 'a link a command line takes needs no word of it');
     const copied = await page.evaluate(() => window.brombelCopied.at(-1));
     assert.match(copied, new RegExp(`^${server.origin}/#replay=[\\w-]+$`));
     assert.equal(await page.evaluate(() => location.href), copied, 'the address carries it');
@@ -262,6 +360,64 @@ describe('a game played on the page, saved and shared', () => {
     assert.match(shown, /#replay=/);
     assert_nothing_refused(console_lines);
   });
+});
+
+describe('a link too long for a command line', () => {
+  // One command-line argument holds 131,072 bytes, its ending NUL among them.
+  const kArgumentBytes = 131072;
+
+  // A busy game of some six minutes: the mouse never still, the button often down.
+  function long_busy_demo() {
+    let seed = 1;
+    const next = (n) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    const lines = [];
+    for (let i = 0; i < 36000; ++i) lines.push(`0 ${next(199) - 99} ${next(199) - 99} ${next(2)}`);
+    return `brombel-demo 1\ntime 1734856800\n${lines.join('\n')}\n`;
+  }
+
+  // Stands in for the run's own recording, which would take those minutes to make:
+  // the page reads the recording from the module's memory through these two exports.
+  async function record(page, text) {
+    await page.evaluate((demo) => {
+      const bytes = new TextEncoder().encode(demo);
+      const at = Module._malloc(bytes.length);
+      Module.HEAPU8.set(bytes, at);
+      Module._brombel_recording = () => at;
+      Module._brombel_recording_bytes = () => bytes.length;
+    }, text);
+  }
+
+  const kNote = 'It is longer than one command-line argument may be: to play it natively, ' +
+                'put the address in a file and run brombel --play FILE.';
+  const kClipboards = [
+    ['copied', null, `The link is copied. ${kNote}`],
+    ['shown, the clipboard refused', () => {
+      navigator.clipboard.writeText = () => Promise.reject(new Error('Write permission denied'));
+    }, `No link was copied: Write permission denied. ${kNote} Here it is:`],
+  ];
+  for (const [how, clipboard, says] of kClipboards) {
+    test(`${how}, says it plays natively from a file`, async () => {
+      const { page, errors } = await open_page();
+      try {
+        await wait_for_state(page, 'ready');
+        await record(page, long_busy_demo());
+        if (clipboard) await page.evaluate(clipboard);
+        await page.click('#copy');
+        await page.waitForFunction(
+            () => /copied/.test(document.getElementById('warning').textContent));
+        assert.equal(await page.textContent('#warning'), says);
+        const link = await page.evaluate(() => location.href);
+        assert.ok(link.length >= kArgumentBytes, `a link of ${link.length} characters`);
+        assert.equal(await page.isVisible('#link'), clipboard !== null);
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
 
 describe('a replay file', () => {

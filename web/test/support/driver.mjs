@@ -311,7 +311,8 @@ class FirefoxPage extends Page {
 // Options: `display` (an X display such as ":5") runs the browser with a window there,
 // for input that comes through the X server; `touch` makes it a phone's browser (a
 // touch screen, a page 390 x 844 wide); `viewport` the page's size otherwise; `script:
-// false` switches JavaScript off, as a player can. Its `context` opens pages.
+// false` switches JavaScript off, as a player can. Its `context` opens pages; `profile`
+// is its profile folder, which its processes' command lines name.
 export async function launch_browser({ display = null, touch = false, viewport = null,
                                        script = true } = {}) {
   const headful = display !== null;
@@ -338,6 +339,7 @@ export async function launch_browser({ display = null, touch = false, viewport =
       },
     });
     return {
+      profile,
       context: {
         new_page: async () => FirefoxPage.open(await browser.newPage(), { touch }),
         first_page: async () => FirefoxPage.open((await browser.pages())[0] ??
@@ -363,6 +365,7 @@ export async function launch_browser({ display = null, touch = false, viewport =
     javaScriptEnabled: script,
   });
   return {
+    profile,
     context: {
       new_page: async () => ChromiumPage.open(context, await context.newPage()),
       first_page: async () => ChromiumPage.open(context, context.pages()[0] ??

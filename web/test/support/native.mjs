@@ -15,20 +15,21 @@ function native_binary() {
   return binary;
 }
 
-// Plays `demo_text` for `frame_count` frames (to its end when null) and returns the
-// --dump bytes.
-export async function headless_dump(folder, name, demo_text, frame_count) {
+// Plays `demo_text` for `frame_count` frames (to its end when null), with `options`
+// besides, and returns the --dump bytes.
+export async function headless_dump(folder, name, demo_text, frame_count, options = []) {
   const demo_path = join(folder, `${name}.demo`);
   await writeFile(demo_path, demo_text);
-  return played_dump(folder, name, demo_path, frame_count);
+  return played_dump(folder, name, demo_path, frame_count, options);
 }
 
 // Plays what --play takes (a demo file, a replay link or an address ending in one) and
 // returns the --dump bytes.
-export async function played_dump(folder, name, played, frame_count = null) {
+export async function played_dump(folder, name, played, frame_count = null, options = []) {
   const dump_path = join(folder, `${name}.dump`);
   const frames = frame_count === null ? [] : ['--frames', String(frame_count)];
-  await run(native_binary(), ['--headless', '--play', played, ...frames, '--dump', dump_path],
+  await run(native_binary(), ['--headless', '--play', played, ...frames, ...options,
+                              '--dump', dump_path],
       { cwd: kProjectRoot, timeout: 60000 });
   return new Uint8Array(await readFile(dump_path));
 }
