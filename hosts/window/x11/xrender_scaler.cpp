@@ -1,4 +1,4 @@
-#include "hosts/window/xrender_scaler.h"
+#include "hosts/window/x11/xrender_scaler.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
@@ -7,43 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/window/display_loss.h"
-#include "hosts/window/shared_image.h"
+#include "hosts/window/x11/shared_image.h"
+#include "hosts/window/x11/x_errors.h"
 
 namespace host {
 
 namespace {
-
-// Errors of the server's while the scaling is tried are a "no", not the end of the
-// program: caught until the next round trip.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    g_caught = false;
-    previous_ = XSetErrorHandler(note);
-  }
-  ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  // After a round trip: whether the server refused anything since the trap was set.
-  bool caught() {
-    XSync(display_, False);
-    return g_caught;
-  }
-
- private:
-  static int note(Display* display, XErrorEvent* error) {
-    (void)display;
-    (void)error;
-    g_caught = true;
-    return 0;
-  }
-  static inline bool g_caught = false;
-  Display* display_;
-  XErrorHandler previous_;
-};
 
 // The pattern the trial scales: every source pixel a colour of its own, which names
 // the pixel.
@@ -62,12 +31,12 @@ class XRenderScaler final : public ServerScaler {
         format_(format),
         image_(display, attributes.visual, attributes.depth) {
     window_picture_ = XRenderCreatePicture(display_, x_window_, format_, 0, nullptr);
-    count_as_the_window(window_picture_);
+    window_gone_if_error_about(window_picture_);
   }
 
   ~XRenderScaler() override {
     release();
-    count_as_the_window(0);
+    window_gone_if_error_about(0);
     XRenderFreePicture(display_, window_picture_);
   }
 
@@ -78,7 +47,7 @@ class XRenderScaler final : public ServerScaler {
     target_ = blocks.target();
     if (!image_.make(source_w, source_h)) return false;
     {
-      ErrorTrap trap(display_);
+      XErrorTrap trap(display_);
       pixmap_ = XCreatePixmap(display_, x_window_, static_cast<unsigned>(source_w),
                               static_cast<unsigned>(source_h), static_cast<unsigned>(depth_));
       gc_ = XCreateGC(display_, pixmap_, 0, nullptr);

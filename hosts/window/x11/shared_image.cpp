@@ -1,21 +1,14 @@
-#include "hosts/window/shared_image.h"
+#include "hosts/window/x11/shared_image.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include "hosts/window/x11/x_errors.h"
+
 namespace host {
 
 namespace {
-
-bool g_attach_failed = false;
-
-int note_attach_error(Display* display, XErrorEvent* error) {
-  (void)display;
-  (void)error;
-  g_attach_failed = true;
-  return 0;
-}
 
 // The word that the server has read one segment: two images on one connection do
 // not take each other's.
@@ -69,14 +62,15 @@ bool SharedImage::make(int w, int h) {
   image_->data = shm_.shmaddr;
   shm_.readOnly = True;
   // A server that cannot reach the segment refuses the attach with an error, which
-  // Xlib's own handler would end the program for: it is caught here, and the caller
+  // Xlib's own handler would end the program for: it is trapped here, and the caller
   // goes another way.
-  g_attach_failed = false;
-  XErrorHandler previous = XSetErrorHandler(note_attach_error);
-  XShmAttach(display_, &shm_);
-  XSync(display_, False);  // attached before the first put; once per image
-  XSetErrorHandler(previous);
-  if (g_attach_failed) {
+  bool attached = false;
+  {
+    XErrorTrap trap(display_);
+    XShmAttach(display_, &shm_);
+    attached = !trap.caught();  // attached before the first put; one round trip an image
+  }
+  if (!attached) {
     shmdt(shm_.shmaddr);
     image_->data = nullptr;
     XDestroyImage(image_);
