@@ -17,7 +17,7 @@ import unittest
 from brombel_e2e import (CENTRE, CLOSE_WINDOW, CREDITS, KEY_D, KEY_ESC, PLAYFIELD_TOP,
                          SHIP_RED, SHOT_YELLOW, SOURCE_DIR, BINARY, Demo, Game, Picture, XServer,
                          XServerTestCase, game_directory, gif_is_whole, palette_of, replay,
-                         run_headless, wait_for)
+                         run_headless, stop_until_continued, wait_for, ENDING_SIGNALS_SAID)
 
 START_BOX = (124, 79, 195, 122)  # the ship's red at the start: wing tips, fin apex, keel
 PROMPTLY_S = 2.0  # an end asked for is over by then
@@ -448,6 +448,35 @@ class DisplayLostTest(unittest.TestCase):
                 self.assertGreaterEqual(len(game.demo().frames), played)
                 again = run_headless(["--play", game.recording], cwd)
                 self.assertEqual(again.returncode, 0, again.stderr)
+
+    def test_an_ending_signal_ends_the_run_while_the_x_server_is_stopped(self):
+        # The X server stopped (kill -STOP): the game's next present waits inside Xlib
+        # for an answer that does not come. An ending signal still ends the run at once
+        # and in order: the recording whole, the GIF finished, the signal's line, its
+        # status.
+        for name, status, said in ENDING_SIGNALS_SAID:
+            with self.subTest(name):
+                x = XServer()
+                self.addCleanup(x.stop)
+                cwd = game_directory()
+                self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+                gif = os.path.join(cwd, "run.gif")
+                game = Game(x, cwd, ["--gif", gif])
+                self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
+                self.addCleanup(game.stop)
+                game.move_and_wait(-40, 20)
+                played = len(game.demo().frames)
+                stop_until_continued(self, x.processes[0])
+                asked = time.monotonic()
+                game.process.send_signal(getattr(signal, name))
+                self.assertEqual(game.wait_exit(), status, game.stderr())
+                self.assertLess(time.monotonic() - asked, PROMPTLY_S)
+                self.assertEqual(game.stderr(), said)
+                self.assertEqual(game.stdout(), "", "no credits")
+                self.assertTrue(gif_is_whole(gif))
+                with open(game.recording) as f:
+                    self.assertTrue(f.read().endswith("\n"))
+                self.assertGreaterEqual(len(game.demo().frames), played)
 
 
 if __name__ == "__main__":
