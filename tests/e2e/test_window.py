@@ -272,6 +272,43 @@ class EndsTest(XServerTestCase):
                 again = run_headless(["--play", game.recording], game.cwd)
                 self.assertEqual(again.returncode, replayed, again.stderr)
 
+    def test_a_display_sdl_cannot_use_is_told_by_the_setting_that_chose_it(self):
+        # The player's SDL_VIDEODRIVER, else the display variables the drivers were
+        # chosen by: the one that failed is named with its value, never a working one.
+        unused = next(n for n in range(89, 0, -1) if not os.path.exists("/tmp/.X11-unix/X%d" % n)
+                      and not os.path.exists("/tmp/.X%d-lock" % n))
+        dead_x, dead_wayland, working = ":%d" % unused, "brombel-no-compositor", self.x.display
+        cases = [
+            ("a driver SDL does not have", {"SDL_VIDEODRIVER": "nonsense", "DISPLAY": working},
+             "SDL_VIDEODRIVER is 'nonsense' but SDL cannot use it: "),
+            ("wayland asked for, no compositor, X working",
+             {"SDL_VIDEODRIVER": "wayland", "WAYLAND_DISPLAY": dead_wayland, "DISPLAY": working},
+             "WAYLAND_DISPLAY is '%s' but SDL cannot use it (SDL_VIDEODRIVER is 'wayland'): "
+             % dead_wayland),
+            ("x11 asked for, no X server",
+             {"SDL_VIDEODRIVER": "x11", "DISPLAY": dead_x, "WAYLAND_DISPLAY": dead_wayland},
+             "DISPLAY is '%s' but SDL cannot use it (SDL_VIDEODRIVER is 'x11'): " % dead_x),
+            ("neither display there", {"DISPLAY": dead_x, "WAYLAND_DISPLAY": dead_wayland},
+             "DISPLAY is '%s' and WAYLAND_DISPLAY is '%s' but SDL can use neither: "
+             % (dead_x, dead_wayland)),
+            ("only Wayland, no compositor", {"WAYLAND_DISPLAY": dead_wayland},
+             "WAYLAND_DISPLAY is '%s' but SDL cannot use it: " % dead_wayland),
+        ]
+        cwd = game_directory()
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+        for name, settings, said in cases:
+            with self.subTest(name):
+                env = {k: v for k, v in self.x.env.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+                env.update(settings, XDG_RUNTIME_DIR=cwd)  # libwayland's own complaint aside
+                run = subprocess.run([BINARY, "--record", "r.demo"], cwd=cwd, env=env,
+                                     capture_output=True, text=True, timeout=PROMPTLY_S * 10)
+                self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                self.assertTrue(run.stderr.startswith("brombel: no display to open a window on ("
+                                                      + said), run.stderr)
+                self.assertNotIn("'%s'" % working, run.stderr)
+
     def test_captures_are_kept_at_esc_and_said_lost_when_the_window_closes(self):
         # Esc ends the game in order: the dump and the screenshot keep the last picture
         # of mode 13h, the ship still in it. Closing the window cuts the run short: no
