@@ -1,36 +1,23 @@
 #include "hosts/window/x11/x_window_pixels.h"
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
-
 #include "hosts/window/x11/shared_image.h"
-#include "hosts/window/x11/x_errors.h"
+#include "hosts/window/x11/xlib_server.h"
 #include "hosts/window/x11/xrender_scaler.h"
 
 namespace host {
 
 namespace {
 
-class XShmWindowPixels final : public WindowPixels {
+class XWindowPixels final : public WindowPixels {
  public:
-  XShmWindowPixels(SDL_Window* window, Display* display, Window x_window,
-                   const XWindowAttributes& attributes)
-      : window_(window),
-        display_(display),
-        x_window_(x_window),
-        image_(display, attributes.visual, attributes.depth) {
-    gc_ = XCreateGC(display_, x_window_, 0, nullptr);
-    watch_window(display_, x_window_);
-    server_scaler_ = make_xrender_scaler(display_, window_, x_window_, attributes);
+  XWindowPixels(std::unique_ptr<XServer> server, SDL_Window* window)
+      : server_(std::move(server)), window_(window), image_(*server_) {
+    server_scaler_ = make_xrender_scaler(*server_, window_);
   }
 
-  ~XShmWindowPixels() override {
+  ~XWindowPixels() override {
     server_scaler_.reset();
     image_.release();
-    XFreeGC(display_, gc_);
-    watch_window(nullptr, 0);
-    XCloseDisplay(display_);
   }
 
   SDL_Surface* surface() override {
@@ -51,9 +38,9 @@ class XShmWindowPixels final : public WindowPixels {
   void send(const SDL_Rect* rects, int count) override {
     for (int i = 0; i < count; ++i) {
       const SDL_Rect& r = rects[i];
-      image_.put(x_window_, gc_, r.x, r.y, r.w, r.h, i == count - 1);
+      image_.put(server_->window(), r.x, r.y, r.w, r.h, i == count - 1);
     }
-    XFlush(display_);
+    server_->flush();
   }
 
   ServerScaler* server_scaler() override { return server_scaler_.get(); }
@@ -66,41 +53,25 @@ class XShmWindowPixels final : public WindowPixels {
   }
 
  private:
+  std::unique_ptr<XServer> server_;  // first made, last gone
   SDL_Window* window_;
-  Display* display_;  // ours, not SDL's
-  Window x_window_;
-  GC gc_;
   SharedImage image_;
   std::unique_ptr<ServerScaler> server_scaler_;  // null where the server has no RENDER
 };
 
 }  // namespace
 
-std::unique_ptr<WindowPixels> make_x_window_pixels(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  // Memory is shared only with a server on this machine, reached through its local
-  // socket (":0", "unix:0"); over TCP the put would copy the pixels anyway.
-  const char* name = DisplayString(info.info.x11.display);
-  if (name == nullptr || (name[0] != ':' && SDL_strncmp(name, "unix:", 5) != 0)) return nullptr;
-  Display* display = XOpenDisplay(name);
-  if (display == nullptr) return nullptr;
-  if (XShmQueryExtension(display) == 0) {
-    XCloseDisplay(display);
-    return nullptr;
-  }
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) {
-    XCloseDisplay(display);
-    return nullptr;
-  }
-  auto pixels =
-      std::make_unique<XShmWindowPixels>(window, display, info.info.x11.window, attributes);
+std::unique_ptr<WindowPixels> make_x_window_pixels(std::unique_ptr<XServer> server,
+                                                   SDL_Window* window) {
+  auto pixels = std::make_unique<XWindowPixels>(std::move(server), window);
   if (!pixels->usable()) return nullptr;
   return pixels;
+}
+
+std::unique_ptr<WindowPixels> make_x_window_pixels(SDL_Window* window) {
+  std::unique_ptr<XlibServer> server = XlibServer::open(window);
+  if (server == nullptr) return nullptr;
+  return make_x_window_pixels(std::move(server), window);
 }
 
 }  // namespace host

@@ -1,20 +1,18 @@
 #pragma once
 // The X server's RENDER scaling the picture: the picture in a pixmap of the server's,
-// composited into the window through a nearest-neighbour transform.
+// composited into the window through a nearest-neighbour transform, once a read-back
+// trial has shown that the server samples exactly as NearestBlocks says.
 
 #include <SDL.h>
-#include <X11/Xlib.h>
 
 #include <memory>
 
 #include "hosts/window/server_scaler.h"
+#include "hosts/window/x11/x_server.h"
 
 namespace host {
 
-// On `display` (ours, with MIT-SHM), for SDL's `window` (`x_window` on X); null where
-// the server has no RENDER or the window is not of 24-bit colour.
-std::unique_ptr<ServerScaler> make_xrender_scaler(Display* display, SDL_Window* window,
-                                                  Window x_window,
-                                                  const XWindowAttributes& attributes);
+// On `server`, for SDL's `window`; null where the server has no RENDER for the window.
+std::unique_ptr<ServerScaler> make_xrender_scaler(XServer& server, SDL_Window* window);
 
 }  // namespace host
