@@ -25,6 +25,8 @@ class XErrorTrap {
  private:
   Display* display_;
   std::unique_ptr<XHandlers> own_handlers_;  // null where an XHandlers lives
+  Display* outer_trapped_ = nullptr;         // a trap this one is set inside, if any
+  bool outer_caught_ = false;
 };
 
 // The server destroys a window with the connection that made it: when a window killer

@@ -62,13 +62,18 @@ XHandlers::~XHandlers() {
 XErrorTrap::XErrorTrap(Display* display) : display_(display) {
   if (g_owner == nullptr) own_handlers_ = std::make_unique<XHandlers>(nullptr);
   XSync(display_, False);  // earlier requests' errors are not the trap's
+  outer_trapped_ = g_state.trapped;
+  outer_caught_ = g_state.caught;
   g_state.trapped = display_;
   g_state.caught = false;
 }
 
 XErrorTrap::~XErrorTrap() {
   XSync(display_, False);
-  g_state.trapped = nullptr;
+  // A trap set inside another gives the outer one back as it was: what this one caught
+  // was its own caller's to answer.
+  g_state.caught = outer_caught_;
+  g_state.trapped = outer_trapped_;
 }
 
 bool XErrorTrap::caught() {
