@@ -23,7 +23,7 @@
 
 #include "bench/busy_input.h"
 #include "hosts/core/config/options.h"
-#include "hosts/window/presenter.h"
+#include "hosts/window/choose_presenter.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "src/MAIN.h"
@@ -111,7 +111,8 @@ void Present(benchmark::State& state, const char* driver, host::Renderer rendere
   VideoSession video(driver);
   std::string error = video.error();
   std::unique_ptr<host::Presenter> presenter;
-  if (error.empty()) presenter = host::make_presenter(renderer, video.window(), false, &error);
+  if (error.empty())
+    presenter = host::choose_presenter(renderer, video.window(), false, "", &error);
   if (presenter == nullptr || pictures.size() != kKeptFrames) {
     state.SkipWithError(error.empty() ? "the game did not run" : error.c_str());
     return;

@@ -2,6 +2,7 @@
 // on, and runs the game.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,17 +135,20 @@ int main(int argc, char** argv) {
   }
 
   if (!outputs.open(session, start_time_s, &error)) return refuse(error);
+  // The status once the run and its files are finished: a display that stops answering
+  // while the window closes ends the process with it.
+  std::optional<int> finished_status;
   // The game plays on without its logo, and says nothing: the player is told here.
   if (std::optional<std::string> missing = host::missing_logo_message()) {
     std::fprintf(stderr, "brombel: %s\n", missing->c_str());
   }
 #ifdef BROMBEL_HAVE_WINDOW
   if (!options.headless) {
-    host::end_run_when_display_is_lost([&](const char* server) {
-      std::fprintf(stderr, "brombel: the display went away (its %s closed the connection)\n",
-                   server);
-      session.finish(pc::EndReason::kDisplayLost);
-      return outputs.finish(pc::EndReason::kDisplayLost, machine);
+    host::end_run_when_display_is_lost([&](pc::EndReason reason, const std::string& what_happened) {
+      if (finished_status.has_value()) return *finished_status;  // only the window was left
+      std::fprintf(stderr, "brombel: %s\n", what_happened.c_str());
+      session.finish(reason);
+      return outputs.finish(reason, machine);
     });
   }
 #endif
@@ -167,6 +171,7 @@ int main(int argc, char** argv) {
     if (status == 0) status = 1;
   }
   if (late_signal.has_value()) status = 128 + host::ending_signal();
+  finished_status = status;
   pc_host.reset();  // the window goes (keeping its size), the desktop gets its mouse back
   // A window was there: the settings file, if the player has none yet, for them to edit.
   if (!host::write_settings_once(settings_path, &error)) {

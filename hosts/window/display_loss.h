@@ -1,35 +1,61 @@
 #pragma once
 // When the display goes away under the window (its X server died, or a window killer
 // closed the connection), Xlib calls its I/O error handler in the middle of whatever
-// call found out, and ends the process as soon as that handler returns. The run is
-// ended from there, the orderly way, without going back into the display's library.
-// Under Wayland SDL hears of it in its own event pump and says only SDL_QUIT, as for a
-// player's quit: the connection's error tells the two apart.
+// call found out, and ends the process as soon as that handler returns. Under Wayland
+// SDL hears of it in its own event pump and says only SDL_QUIT, as for a player's quit:
+// the connection's error tells the two apart. And an ending signal may come while the
+// display server does not answer at all (stopped), the main thread waiting inside a
+// call of the display's library (signal_watch.h).
+//
+// Each of those ends the run from where it is heard, the orderly way, without going
+// back into the display's library: the window host's DisplayLoss says what happened,
+// has the run's files finished, and ends the process with the status that gives.
 
 #include <SDL.h>
-#include <X11/Xlib.h>
 
 #include <functional>
+#include <string>
+
+#include "platform/host.h"
 
 namespace host {
 
-// From now on a lost display calls `end_run` with what served it ("X server",
-// "Wayland compositor"); `end_run` finishes the run's files and says what happened,
-// and the process then ends with the status it returns.
-void end_run_when_display_is_lost(std::function<int(const char* server)> end_run);
+// Says `what_happened`, finishes the session and the run's outputs with `reason`, and
+// returns the exit status; called once, from whichever thread found the end.
+using EndRunInside = std::function<int(pc::EndReason reason, const std::string& what_happened)>;
 
-// The server destroys a window with the connection that made it: when a window killer
-// closes SDL's connection, a connection of the game's own (`connection`, beside SDL's)
-// hears of it as `window` no longer existing, and may hear first. From now on such an
-// error on it ends the run as the display going away, and any other error goes to the
-// handler that was there before. Null stops it (the connection is about to close).
-void end_run_when_window_is_gone(Display* connection, Window window);
-// A resource of that connection's that the server frees with the window (RENDER's
-// picture of it): any error about it, too, is the window gone. 0 for none.
-void count_as_the_window(XID resource);
+class DisplayLoss {
+ public:
+  DisplayLoss();  // the process's one while it lives: Xlib's handlers find it
+  ~DisplayLoss();
+  DisplayLoss(const DisplayLoss&) = delete;
+  DisplayLoss& operator=(const DisplayLoss&) = delete;
 
-// At SDL_QUIT: when it was the Wayland compositor going away, ends the run as above
-// and does not return.
-void end_run_if_compositor_is_lost(SDL_Window* window);
+  // From now on an end heard inside the display's library calls `end_run`.
+  void set_end_run(EndRunInside end_run) { end_run_ = std::move(end_run); }
+  bool can_end_run() const { return static_cast<bool>(end_run_); }
+
+  // Ends the run with `reason`, saying `what_happened`, and the process with the status
+  // end_run gives (1 without one): std::_Exit, so that nothing (no window, no library's
+  // atexit) goes back to a dead connection.
+  [[noreturn]] void end_run(pc::EndReason reason, const std::string& what_happened);
+  // The display went away: `server` is what served it ("X server", "Wayland compositor").
+  [[noreturn]] void end_run_as_lost(const char* server);
+
+  // At SDL_QUIT: when it was the Wayland compositor going away, ends the run as lost
+  // and does not return.
+  void end_run_if_compositor_is_lost(SDL_Window* window);
+
+  // The live one, or null.
+  static DisplayLoss* current() { return current_; }
+
+ private:
+  EndRunInside end_run_;
+  static inline DisplayLoss* current_ = nullptr;
+};
+
+// For main(): the window host's DisplayLoss ends the run with `end_run` (nothing
+// without a window host).
+void end_run_when_display_is_lost(EndRunInside end_run);
 
 }  // namespace host

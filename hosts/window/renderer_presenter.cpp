@@ -4,14 +4,14 @@
 // the letterboxed rectangle. Where the rectangle is the whole multiple itself (the
 // default window, 960 x 720) the picture is drawn into it straight, with nearest
 // sampling: the same pixels, one pass over the window fewer.
+#include "hosts/window/renderer_presenter.h"
+
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "hosts/window/letterbox.h"
 #include "hosts/window/pixel_layout.h"
-#include "hosts/window/presenter.h"
 #include "platform/palette_rgb.h"
 
 namespace host {
@@ -135,7 +135,7 @@ bool renders_in_software(const char* renderer_name, uint32_t renderer_flags,
   return false;
 }
 
-std::unique_ptr<Presenter> make_sdl_renderer_presenter(SDL_Window* window, bool square_pixels) {
+std::unique_ptr<Presenter> make_renderer_presenter(SDL_Window* window, bool square_pixels) {
   SDL_PixelFormat* format = SDL_AllocFormat(kTextureFormat);
   if (format == nullptr) return nullptr;
   const pc::PixelLayout layout = pixel_layout(*format);
@@ -151,60 +151,15 @@ std::unique_ptr<Presenter> make_sdl_renderer_presenter(SDL_Window* window, bool 
   return std::make_unique<RendererPresenter>(renderer, layout, square_pixels);
 }
 
-std::unique_ptr<Presenter> make_software_presenter(SDL_Window* window, bool square_pixels,
-                                                   std::string* error) {
-  // Each step clears SDL's error first: what it says at the end is why the last one
-  // failed, not something an earlier call of SDL's left behind (a library it could not
-  // load, say).
-  SDL_ClearError();
-  if (std::unique_ptr<Presenter> surface = make_surface_presenter(window, square_pixels)) {
-    return surface;
-  }
-  SDL_ClearError();
-  if (std::unique_ptr<Presenter> renderer = make_sdl_renderer_presenter(window, square_pixels)) {
-    return renderer;
-  }
-  *error = std::string("cannot draw in the window: ") + SDL_GetError();
-  return nullptr;
-}
-
-std::unique_ptr<Presenter> make_renderer_presenter(SDL_Window* window, bool square_pixels,
-                                                   const std::string& software_gl,
-                                                   std::string* error) {
-  auto say_software = [](const std::string& why) {
-    std::fprintf(stderr,
-                 "brombel: SDL's renderer draws in software here (%s); using the software path "
-                 "instead\n",
-                 why.c_str());
-  };
-  if (!software_gl.empty()) {
-    SDL_ClearError();
-    if (std::unique_ptr<Presenter> surface = make_surface_presenter(window, square_pixels)) {
-      say_software(software_gl);
-      return surface;
-    }
-    return make_software_presenter(window, square_pixels, error);  // SDL's renderer it is
-  }
-  SDL_ClearError();
-  std::unique_ptr<Presenter> presenter = make_sdl_renderer_presenter(window, square_pixels);
-  if (presenter == nullptr) {
-    *error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
-    return nullptr;
-  }
+std::string why_renderer_draws_in_software(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_GetRenderer(window);
   SDL_RendererInfo info{};
-  if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return presenter;
+  if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return "";
   const char* gl_renderer = gl_renderer_string(info.name);
-  if (!renders_in_software(info.name, info.flags, gl_renderer)) return presenter;
-  // Found out the dear way: the renderer is made. It goes if the window has a surface,
-  // and stays if not (Wayland: then it is the software path).
+  if (!renders_in_software(info.name, info.flags, gl_renderer)) return "";
   std::string why = info.name;
   if (gl_renderer != nullptr) why += std::string(" on ") + gl_renderer;
-  std::unique_ptr<Presenter> surface = make_surface_presenter(window, square_pixels);
-  if (surface == nullptr) return presenter;
-  presenter.reset();
-  say_software(why);
-  return surface;
+  return why;
 }
 
 }  // namespace host

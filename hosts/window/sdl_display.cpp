@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hosts/core/files/quoted.h"
-#include "hosts/window/gl_outlook.h"
+#include "hosts/window/software_gl_signs.h"
 #include "platform/vga.h"
 #include "tools/window_icon.h"
 
@@ -30,6 +30,14 @@ bool has_value(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
 }
+
+// The desktops SDL's drivers reach, each announced by its variable.
+struct DisplayVariable {
+  const char* name;
+  const char* driver;
+};
+constexpr DisplayVariable kDisplayVariables[] = {{"DISPLAY", "x11"},
+                                                 {"WAYLAND_DISPLAY", "wayland"}};
 
 void set_hints() {
   // The program handles SIGINT and SIGTERM itself.
@@ -54,8 +62,10 @@ void set_hints() {
   // SDL would then settle for one that shows nothing.
   if (!has_value("SDL_VIDEODRIVER")) {
     std::string drivers;
-    if (has_value("DISPLAY")) drivers = "x11";
-    if (has_value("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    for (const DisplayVariable& variable : kDisplayVariables) {
+      if (has_value(variable.name))
+        drivers += (drivers.empty() ? "" : ",") + std::string(variable.driver);
+    }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "KMSDRM" : drivers.c_str());
   }
 }
@@ -93,14 +103,36 @@ void set_icon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+std::string value_of(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr ? value : "";
+}
+
+// The setting that chose the display SDL could not use, named with its value: the
+// player's SDL_VIDEODRIVER where there is one (with the display variable of the driver
+// it names), else the display variables that set_hints() chose the drivers by.
 std::string why_no_video() {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
-      return std::string(variable) + " is " + quote(value) +
-             " but SDL cannot use it: " + SDL_GetError();
+  const std::string error = SDL_GetError();
+  const std::string driver = value_of("SDL_VIDEODRIVER");
+  if (!driver.empty()) {
+    std::string chosen = "SDL_VIDEODRIVER is " + quote(driver, kWhole);
+    for (const DisplayVariable& variable : kDisplayVariables) {
+      if (strcasecmp(driver.c_str(), variable.driver) == 0 && has_value(variable.name)) {
+        return std::string(variable.name) + " is " + quote(value_of(variable.name), kWhole) +
+               " but SDL cannot use it (" + chosen + "): " + error;
+      }
     }
+    return chosen + " but SDL cannot use it: " + error;
   }
-  return "DISPLAY is not set";
+  std::string named;
+  int count = 0;
+  for (const DisplayVariable& variable : kDisplayVariables) {
+    if (!has_value(variable.name)) continue;
+    named += (count++ == 0 ? "" : " and ") + std::string(variable.name) + " is " +
+             quote(value_of(variable.name), kWhole);
+  }
+  if (count == 0) return "DISPLAY is not set";
+  return named + (count > 1 ? " but SDL can use neither: " : " but SDL cannot use it: ") + error;
 }
 
 }  // namespace
@@ -141,7 +173,7 @@ SDL_Window* open_sdl_window(const Options& options, std::optional<WindowSize> ke
   // renderer would then only give way to the software path.
   software_gl->clear();
   if (options.renderer == Renderer::kSdl) {
-    *software_gl = software_before_gl(look_at_gl(driver));
+    *software_gl = software_gl_reason(read_software_gl_signs(driver));
     if (software_gl->empty()) flags |= SDL_WINDOW_OPENGL;
   }
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -7,6 +7,8 @@
 // surface was made anew, the window was exposed or resized, or the VGA left mode 13h.
 // Where the scaling is nearest neighbour alone and the display server scales exactly
 // so, the picture's changes are drawn at its own size and the server scales them.
+#include "hosts/window/software_presenter.h"
+
 #include <SDL.h>
 
 #include <memory>
@@ -18,10 +20,8 @@
 #include "hosts/window/letterbox.h"
 #include "hosts/window/nearest_blocks.h"
 #include "hosts/window/pixel_layout.h"
-#include "hosts/window/presenter.h"
 #include "hosts/window/sharp_scaler.h"
 #include "hosts/window/unscaled_picture.h"
-#include "hosts/window/window_pixels.h"
 #include "platform/palette_rgb.h"
 
 namespace host {
@@ -203,17 +203,17 @@ class SoftwarePresenter : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> make_surface_presenter(SDL_Window* window, bool square_pixels) {
+std::unique_ptr<Presenter> make_software_presenter(SDL_Window* window, bool square_pixels) {
   // Left to itself SDL may back the window's surface with a renderer of its own and
   // copy it through the GPU (or a software GL) every frame; we want the plain buffer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<WindowPixels> pixels = make_window_pixels(window);
   if (pixels == nullptr) return nullptr;
-  return make_surface_presenter(std::move(pixels), square_pixels);
+  return make_software_presenter(std::move(pixels), square_pixels);
 }
 
-std::unique_ptr<Presenter> make_surface_presenter(std::unique_ptr<WindowPixels> pixels,
-                                                  bool square_pixels) {
+std::unique_ptr<Presenter> make_software_presenter(std::unique_ptr<WindowPixels> pixels,
+                                                   bool square_pixels) {
   return std::make_unique<SoftwarePresenter>(std::move(pixels), square_pixels);
 }
 

@@ -9,7 +9,7 @@
 
 #include "hosts/core/config/window_state.h"
 #include "hosts/core/run/signals.h"
-#include "hosts/window/desktop_news.h"
+#include "hosts/window/choose_presenter.h"
 #include "hosts/window/display_loss.h"
 #include "hosts/window/frame_stats.h"
 #include "hosts/window/gamepad_reader.h"
@@ -20,6 +20,9 @@
 #include "hosts/window/refresh_pacer.h"
 #include "hosts/window/screenshot_file.h"
 #include "hosts/window/sdl_display.h"
+#include "hosts/window/signal_watch.h"
+#include "hosts/window/x11/pending_events.h"
+#include "hosts/window/x11/x_handlers.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -41,12 +44,22 @@ constexpr int kEventBatch = 32;
 // the screen saver off) still run this often.
 constexpr uint64_t kQuietPumpUs = 100 * kUsPerMs;
 
+// What ends a run from inside a call into the display's library, and the process-wide
+// handlers that hear of it: taken before the presenter first speaks to the display,
+// given back after the window has gone.
+struct InsideEnds {
+  DisplayLoss loss;
+  XHandlers x_handlers{&loss};
+  SignalWatch signal_watch{loss};
+};
+
 class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
  public:
-  WindowHost(Session& session, SDL_Window* window, std::unique_ptr<Presenter> presenter,
-             std::unique_ptr<FrameStats> stats, const Options& options, WindowSize opened_size,
-             std::string state_path)
-      : session_(session),
+  WindowHost(std::unique_ptr<InsideEnds> ends, Session& session, SDL_Window* window,
+             std::unique_ptr<Presenter> presenter, std::unique_ptr<FrameStats> stats,
+             const Options& options, WindowSize opened_size, std::string state_path)
+      : ends_(std::move(ends)),
+        session_(session),
         window_(window),
         presenter_(std::move(presenter)),
         stats_(std::move(stats)),
@@ -59,11 +72,12 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     opened_size_ = windowed_size_;
     SDL_StartTextInput();
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
-      carry_out(mouse_.focus_gained(SDL_GetTicks()));
+      apply_capture_change(mouse_.focus_gained(SDL_GetTicks()));
     }
   }
 
   ~WindowHost() override {
+    SignalWatch::DisplayCall call(ends_->signal_watch);
     if (stats_ != nullptr) {
       std::string summary = stats_->summary();
       if (!summary.empty()) std::fprintf(stderr, "brombel: %s\n", summary.c_str());
@@ -102,7 +116,12 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
       uint64_t wait_us = pacer_.next_deadline_us() - now_us;
       auto timeout_ms = static_cast<int>((wait_us + kUsPerMs - 1) / kUsPerMs);
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout_ms) == 1) handle_event(event);
+      int got = 0;
+      {
+        SignalWatch::DisplayCall call(ends_->signal_watch);
+        got = SDL_WaitEventTimeout(&event, timeout_ms);
+      }
+      if (got == 1) handle_event(event);
     }
   }
 
@@ -155,8 +174,10 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   void pump_events_now() {
     uint64_t now_us = clock_.now_us();
     pumped_us_ = now_us;
-    if (news_.waiting() || gamepad_->connected() || now_us - sdl_pumped_us_ >= kQuietPumpUs) {
+    if (pending_events_.maybe() || gamepad_->connected() ||
+        now_us - sdl_pumped_us_ >= kQuietPumpUs) {
       sdl_pumped_us_ = now_us;
+      SignalWatch::DisplayCall call(ends_->signal_watch);
       SDL_PumpEvents();
     }
     SDL_Event events[kEventBatch];
@@ -168,7 +189,10 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   }
   void present() override {
     if (machine_ == nullptr) return;
-    presenter_->present(*machine_);
+    {
+      SignalWatch::DisplayCall call(ends_->signal_watch);
+      presenter_->present(*machine_);
+    }
     if (stats_ != nullptr && stats_->presented(clock_.now_us())) report_first_picture();
     session_.present(pacer_.next_refresh(), *machine_);
   }
@@ -185,7 +209,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   void handle_event(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        end_run_if_compositor_is_lost(window_);
+        ends_->loss.end_run_if_compositor_is_lost(window_);
         request_end(pc::EndReason::kWindowClosed);
         break;
       case SDL_WINDOWEVENT:
@@ -202,7 +226,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.which != SDL_TOUCH_MOUSEID) {
-          carry_out(mouse_.button_down(event.button.button, event.button.timestamp));
+          apply_capture_change(mouse_.button_down(event.button.button, event.button.timestamp));
         }
         break;
       case SDL_MOUSEBUTTONUP:
@@ -226,10 +250,10 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
         request_end(pc::EndReason::kWindowClosed);
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
-        carry_out(mouse_.focus_gained(window_event.timestamp));
+        apply_capture_change(mouse_.focus_gained(window_event.timestamp));
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        carry_out(mouse_.focus_lost());
+        apply_capture_change(mouse_.focus_lost());
         keys_.reset();
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -259,7 +283,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
         break;
       }
       case HostCommand::kReleaseMouse:
-        carry_out(mouse_.release_requested());
+        apply_capture_change(mouse_.release_requested());
         break;
       case HostCommand::kBreak:
         request_end(pc::EndReason::kBreak);
@@ -307,7 +331,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     }
   }
 
-  void carry_out(MouseCapture::Change change) {
+  void apply_capture_change(MouseCapture::Change change) {
     if (change == MouseCapture::Change::kCapture) {
       // Where relative mode is missing, a grab at least keeps the pointer in the window.
       if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) SDL_SetWindowGrab(window_, SDL_TRUE);
@@ -322,6 +346,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     if (!requested_end_.has_value()) requested_end_ = reason;
   }
 
+  std::unique_ptr<InsideEnds> ends_;  // first made, last gone
   Session& session_;
   SDL_Window* window_;
   std::unique_ptr<Presenter> presenter_;
@@ -340,7 +365,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   WindowSize opened_size_;                     // the one it opened at
   bool live_ = true;  // this frame's input comes from the desktop, not a demo
   std::optional<pc::EndReason> requested_end_;  // the window closed, Ctrl+Break
-  DesktopNews news_{window_};
+  PendingEvents pending_events_{window_};
   // When the events were last taken in, and when SDL last pumped.
   uint64_t pumped_us_ = 0;
   uint64_t sdl_pumped_us_ = 0;
@@ -359,8 +384,9 @@ std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& sess
   if (window == nullptr) return nullptr;
   // Said only once there is a window for it to be about.
   if (!complaint.empty()) std::fprintf(stderr, "brombel: %s\n", complaint.c_str());
+  auto ends = std::make_unique<InsideEnds>();
   std::unique_ptr<Presenter> presenter =
-      make_presenter(options.renderer, window, options.square_pixels, error, software_gl);
+      choose_presenter(options.renderer, window, options.square_pixels, software_gl, error);
   if (presenter == nullptr) {
     close_sdl_window(window);
     return nullptr;
@@ -372,8 +398,9 @@ std::unique_ptr<pc::Host> open_window_host(const Options& options, Session& sess
     uint64_t frames = std::min(options.frames.value_or(kMaxKeptFrames), kMaxKeptFrames);
     stats = std::make_unique<FrameStats>(static_cast<size_t>(frames) + 1);
   }
-  return std::make_unique<WindowHost>(session, window, std::move(presenter), std::move(stats),
-                                      options, opened_size, std::move(state_path));
+  return std::make_unique<WindowHost>(std::move(ends), session, window, std::move(presenter),
+                                      std::move(stats), options, opened_size,
+                                      std::move(state_path));
 }
 
 }  // namespace host

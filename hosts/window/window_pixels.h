@@ -1,22 +1,17 @@
 #pragma once
 // Where the software path draws the window's pixels, and how the rectangles it drew
-// reach the screen.
+// reach the screen: the interface between the software presenter and the display.
 //
 // SDL's window surface does it everywhere, but on X each of its updates ends with a
 // round trip to the server (XSync: SDL must not touch the shared memory again until the
 // server has read it), and the program sleeps through that wait 70 times a second. On
-// X with MIT-SHM the window's pixels are instead an image of our own in memory shared
-// with the server, sent on a connection of our own (whose events nobody else reads):
-// each rectangle is one XShmPutImage, the last asks the server to say when it has read
-// the memory, and nothing waits for that. The next present, some 14 ms later, finds
-// the word already come (one read, no wait) before it draws into the image again.
-// Where the server has RENDER it can also scale the picture itself (server_scaler.h).
+// X with MIT-SHM the X code of x11/ does it without (x11/x_window_pixels.h), and where
+// the server has RENDER it can also scale the picture itself (server_scaler.h).
 
 #include <SDL.h>
 
 #include <memory>
 
-#include "hosts/window/presenter.h"
 #include "hosts/window/server_scaler.h"
 
 namespace host {
@@ -37,10 +32,5 @@ class WindowPixels {
 // The X one where the window is on X with MIT-SHM, else SDL's window surface; null
 // (with SDL's error) when the window cannot be drawn in at all.
 std::unique_ptr<WindowPixels> make_window_pixels(SDL_Window* window);
-
-// The software path drawing through `pixels`: make_surface_presenter() with the
-// window's own.
-std::unique_ptr<Presenter> make_surface_presenter(std::unique_ptr<WindowPixels> pixels,
-                                                  bool square_pixels);
 
 }  // namespace host

@@ -11,6 +11,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -39,6 +40,13 @@ SETTLE_FRAMES = 20  # 0.2 s of play: well past the window's focus click allowanc
 # way, with exit status 128 + its number.
 ENDING_SIGNALS = ("SIGHUP", "SIGINT", "SIGQUIT", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGUSR1",
                   "SIGUSR2")
+
+# Ending signals sent to a run: each one, its exit status and what the game says of it.
+ENDING_SIGNALS_SAID = [
+    ("SIGTERM", 143, "brombel: ended by SIGTERM\n"),
+    ("SIGINT", 130, "brombel: ended by SIGINT (a break)\n"),
+    ("SIGHUP", 129, "brombel: ended by SIGHUP (the terminal hung up)\n"),
+]
 
 # An input that never comes is a failure, never a hang: every wait has this bound.
 TIMEOUT_S = float(os.environ.get("BROMBEL_E2E_TIMEOUT", "20"))
@@ -336,6 +344,20 @@ def read_line(fd, timeout_s, what):
             break
         text += part
     return text.decode()
+
+
+def stop_until_continued(test, process):
+    """Stops a display server (SIGSTOP) and returns once the kernel says it is stopped;
+    the test's cleanup lets it go on (cleanups run last added first: add this after the
+    server's own)."""
+    test.addCleanup(lambda: process.poll() is None and os.kill(process.pid, signal.SIGCONT))
+    os.kill(process.pid, signal.SIGSTOP)
+
+    def stopped():
+        with open("/proc/%d/stat" % process.pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+    wait_for(stopped, "the display server to be stopped")
 
 
 def end_processes(processes):

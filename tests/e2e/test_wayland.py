@@ -9,14 +9,17 @@ output's scale 2, every game pixel a sharp block of the screen's real pixels.
 import os
 import re
 import shutil
+import signal
+import time
 import unittest
 
 from brombel_e2e import (CREDITS, KEY_ESC, PLAYFIELD_TOP, SHIP_RED, SHOT_YELLOW, SOURCE_DIR,
                          STALE_FRAMES, Picture, game_directory, gif_is_whole,
-                         run_headless, wait_for)
+                         run_headless, stop_until_continued, wait_for, ENDING_SIGNALS_SAID)
 from brombel_wayland import APP_ID, OUTPUT, Sway, WaylandGame
 
 START_BOX = (124, 79, 195, 122)  # as under X: the ship's red at the start
+PROMPTLY_S = 2.0  # an end asked for is over by then, as under X
 SAVED = re.compile(r"^brombel: saved screenshot (/.+\.png)$", re.M)  # said once it is in place
 
 
@@ -226,6 +229,34 @@ class WaylandDisplayLostTest(unittest.TestCase):
         self.assertGreaterEqual(game.frames(), played)
         again = run_headless(["--play", game.recording], cwd)
         self.assertEqual(again.returncode, 0, again.stderr)
+
+    def test_an_ending_signal_ends_the_run_while_the_compositor_is_stopped(self):
+        # sway stopped (kill -STOP): the game's next present waits inside SDL's drawing
+        # for a buffer the compositor does not give back. An ending signal still ends
+        # the run at once and in order, as under X.
+        for name, status, said in ENDING_SIGNALS_SAID:
+            with self.subTest(name):
+                sway = Sway()
+                self.addCleanup(sway.stop)
+                cwd = game_directory()
+                self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+                gif = os.path.join(cwd, "run.gif")
+                game = WaylandGame(sway, cwd, ["--gif", gif])
+                self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
+                self.addCleanup(game.stop)
+                game.move_and_wait(-40, 20)
+                played = game.frames()
+                stop_until_continued(self, sway.sway)
+                asked = time.monotonic()
+                game.process.send_signal(getattr(signal, name))
+                self.assertEqual(game.wait_exit(), status, game.stderr())
+                self.assertLess(time.monotonic() - asked, PROMPTLY_S)
+                self.assertEqual(game.stderr(), said)
+                self.assertEqual(game.stdout(), "", "no credits")
+                self.assertTrue(gif_is_whole(gif))
+                with open(game.recording) as f:
+                    self.assertTrue(f.read().endswith("\n"))
+                self.assertGreaterEqual(game.frames(), played)
 
 
 def block_rows(height):

@@ -17,7 +17,7 @@ import unittest
 from brombel_e2e import (CENTRE, CLOSE_WINDOW, CREDITS, KEY_D, KEY_ESC, PLAYFIELD_TOP,
                          SHIP_RED, SHOT_YELLOW, SOURCE_DIR, BINARY, Demo, Game, Picture, XServer,
                          XServerTestCase, game_directory, gif_is_whole, palette_of, replay,
-                         run_headless, wait_for)
+                         run_headless, stop_until_continued, wait_for, ENDING_SIGNALS_SAID)
 
 START_BOX = (124, 79, 195, 122)  # the ship's red at the start: wing tips, fin apex, keel
 PROMPTLY_S = 2.0  # an end asked for is over by then
@@ -272,6 +272,43 @@ class EndsTest(XServerTestCase):
                 again = run_headless(["--play", game.recording], game.cwd)
                 self.assertEqual(again.returncode, replayed, again.stderr)
 
+    def test_a_display_sdl_cannot_use_is_told_by_the_setting_that_chose_it(self):
+        # The player's SDL_VIDEODRIVER, else the display variables the drivers were
+        # chosen by: the one that failed is named with its value, never a working one.
+        unused = next(n for n in range(89, 0, -1) if not os.path.exists("/tmp/.X11-unix/X%d" % n)
+                      and not os.path.exists("/tmp/.X%d-lock" % n))
+        dead_x, dead_wayland, working = ":%d" % unused, "brombel-no-compositor", self.x.display
+        cases = [
+            ("a driver SDL does not have", {"SDL_VIDEODRIVER": "nonsense", "DISPLAY": working},
+             "SDL_VIDEODRIVER is 'nonsense' but SDL cannot use it: "),
+            ("wayland asked for, no compositor, X working",
+             {"SDL_VIDEODRIVER": "wayland", "WAYLAND_DISPLAY": dead_wayland, "DISPLAY": working},
+             "WAYLAND_DISPLAY is '%s' but SDL cannot use it (SDL_VIDEODRIVER is 'wayland'): "
+             % dead_wayland),
+            ("x11 asked for, no X server",
+             {"SDL_VIDEODRIVER": "x11", "DISPLAY": dead_x, "WAYLAND_DISPLAY": dead_wayland},
+             "DISPLAY is '%s' but SDL cannot use it (SDL_VIDEODRIVER is 'x11'): " % dead_x),
+            ("neither display there", {"DISPLAY": dead_x, "WAYLAND_DISPLAY": dead_wayland},
+             "DISPLAY is '%s' and WAYLAND_DISPLAY is '%s' but SDL can use neither: "
+             % (dead_x, dead_wayland)),
+            ("only Wayland, no compositor", {"WAYLAND_DISPLAY": dead_wayland},
+             "WAYLAND_DISPLAY is '%s' but SDL cannot use it: " % dead_wayland),
+        ]
+        cwd = game_directory()
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+        for name, settings, said in cases:
+            with self.subTest(name):
+                env = {k: v for k, v in self.x.env.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+                env.update(settings, XDG_RUNTIME_DIR=cwd)  # libwayland's own complaint aside
+                run = subprocess.run([BINARY, "--record", "r.demo"], cwd=cwd, env=env,
+                                     capture_output=True, text=True, timeout=PROMPTLY_S * 10)
+                self.assertEqual((run.returncode, run.stdout), (1, ""), run.stderr)
+                self.assertEqual(run.stderr.count("\n"), 1, run.stderr)
+                self.assertTrue(run.stderr.startswith("brombel: no display to open a window on ("
+                                                      + said), run.stderr)
+                self.assertNotIn("'%s'" % working, run.stderr)
+
     def test_captures_are_kept_at_esc_and_said_lost_when_the_window_closes(self):
         # Esc ends the game in order: the dump and the screenshot keep the last picture
         # of mode 13h, the ship still in it. Closing the window cuts the run short: no
@@ -448,6 +485,35 @@ class DisplayLostTest(unittest.TestCase):
                 self.assertGreaterEqual(len(game.demo().frames), played)
                 again = run_headless(["--play", game.recording], cwd)
                 self.assertEqual(again.returncode, 0, again.stderr)
+
+    def test_an_ending_signal_ends_the_run_while_the_x_server_is_stopped(self):
+        # The X server stopped (kill -STOP): the game's next present waits inside Xlib
+        # for an answer that does not come. An ending signal still ends the run at once
+        # and in order: the recording whole, the GIF finished, the signal's line, its
+        # status.
+        for name, status, said in ENDING_SIGNALS_SAID:
+            with self.subTest(name):
+                x = XServer()
+                self.addCleanup(x.stop)
+                cwd = game_directory()
+                self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+                gif = os.path.join(cwd, "run.gif")
+                game = Game(x, cwd, ["--gif", gif])
+                self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
+                self.addCleanup(game.stop)
+                game.move_and_wait(-40, 20)
+                played = len(game.demo().frames)
+                stop_until_continued(self, x.processes[0])
+                asked = time.monotonic()
+                game.process.send_signal(getattr(signal, name))
+                self.assertEqual(game.wait_exit(), status, game.stderr())
+                self.assertLess(time.monotonic() - asked, PROMPTLY_S)
+                self.assertEqual(game.stderr(), said)
+                self.assertEqual(game.stdout(), "", "no credits")
+                self.assertTrue(gif_is_whole(gif))
+                with open(game.recording) as f:
+                    self.assertTrue(f.read().endswith("\n"))
+                self.assertGreaterEqual(len(game.demo().frames), played)
 
 
 if __name__ == "__main__":

@@ -2,8 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "hosts/window/gl_outlook.h"
-#include "hosts/window/presenter.h"
+#include "hosts/window/renderer_presenter.h"
+#include "hosts/window/software_gl_signs.h"
 
 namespace host {
 namespace {
@@ -36,35 +36,36 @@ TEST(RendererChoiceTest, ARendererThatDrawsOnTheCpuIsToldApart) {
 
 // Before any GL is made: only what is certain gives way, in the fallback line's words.
 TEST(RendererChoiceTest, ASoftwareGlIsToldBeforeItIsMade) {
-  struct Outlook {
+  struct SignsCase {
     const char* name;
-    GlOutlook outlook;
+    SoftwareGlSigns signs;
     const char* why;  // empty: only the renderer can tell
   };
   // SDL's first GPU renderer, SDL_RENDER_DRIVER, LIBGL_ALWAYS_SOFTWARE, GALLIUM_DRIVER,
   // under X, the X server offering the GPU.
-  const GlOutlook gpu_x{"opengl", "", "", "", true, true};
-  const GlOutlook xvfb{"opengl", "", "", "", true, false};
-  const Outlook cases[] = {
+  const SoftwareGlSigns gpu_x{"opengl", "", "", "", true, true};
+  const SoftwareGlSigns xvfb{"opengl", "", "", "", true, false};
+  const SignsCase cases[] = {
       {"an X server with the GPU (DRI3)", gpu_x, ""},
       {"an X server without it (Xvfb)", xvfb,
        "opengl on a software rasteriser: the X server offers no direct rendering"},
-      {"SDL's software renderer asked for", GlOutlook{"opengl", "software", "", "", true, true},
-       "software"},
-      {"a GL driver asked for, without DRI", GlOutlook{"opengl", "opengles2", "", "", true, false},
+      {"SDL's software renderer asked for",
+       SoftwareGlSigns{"opengl", "software", "", "", true, true}, "software"},
+      {"a GL driver asked for, without DRI",
+       SoftwareGlSigns{"opengl", "opengles2", "", "", true, false},
        "opengles2 on a software rasteriser: the X server offers no direct rendering"},
-      {"SDL built with no GPU renderer", GlOutlook{"", "", "", "", true, true}, "software"},
-      {"Mesa told to draw in software", GlOutlook{"opengl", "", "1", "", true, true},
+      {"SDL built with no GPU renderer", SoftwareGlSigns{"", "", "", "", true, true}, "software"},
+      {"Mesa told to draw in software", SoftwareGlSigns{"opengl", "", "1", "", true, true},
        "opengl on Mesa's software rasteriser (LIBGL_ALWAYS_SOFTWARE)"},
-      {"Mesa told not to", GlOutlook{"opengl", "", "false", "", true, true}, ""},
-      {"llvmpipe by name", GlOutlook{"opengl", "", "", "llvmpipe", true, true},
+      {"Mesa told not to", SoftwareGlSigns{"opengl", "", "false", "", true, true}, ""},
+      {"llvmpipe by name", SoftwareGlSigns{"opengl", "", "", "llvmpipe", true, true},
        "opengl on llvmpipe (GALLIUM_DRIVER)"},
-      {"a GPU's driver by name", GlOutlook{"opengl", "", "", "radeonsi", true, true}, ""},
-      {"Wayland: the renderer tells", GlOutlook{"opengl", "", "", "", false, false}, ""},
+      {"a GPU's driver by name", SoftwareGlSigns{"opengl", "", "", "radeonsi", true, true}, ""},
+      {"Wayland: the renderer tells", SoftwareGlSigns{"opengl", "", "", "", false, false}, ""},
   };
-  for (const Outlook& c : cases) {
+  for (const SignsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(software_before_gl(c.outlook), c.why);
+    EXPECT_EQ(software_gl_reason(c.signs), c.why);
   }
 }
 

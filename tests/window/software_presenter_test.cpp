@@ -2,6 +2,8 @@
 // what it was given; after every present the surface must hold exactly the whole
 // picture, letterbox bars and all. On SDL's dummy video driver, whose window surface
 // is plain memory.
+#include "hosts/window/software_presenter.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,9 +19,7 @@
 #include "hosts/window/letterbox.h"
 #include "hosts/window/nearest_blocks.h"
 #include "hosts/window/pixel_layout.h"
-#include "hosts/window/presenter.h"
 #include "hosts/window/sharp_scaler.h"
-#include "hosts/window/window_pixels.h"
 #include "platform/machine.h"
 #include "platform/services.h"
 
@@ -88,9 +88,8 @@ bool scribble_over(SDL_Window* window) {
 TEST(WindowSoftwarePresenter, EveryPresentLeavesTheWholePictureInTheWindow) {
   DummyWindow window(1000, 700);  // blended, with bars left and right
   ASSERT_NE(window.get(), nullptr) << SDL_GetError();
-  std::string error;
-  std::unique_ptr<Presenter> presenter = make_software_presenter(window.get(), false, &error);
-  ASSERT_NE(presenter, nullptr) << error;
+  std::unique_ptr<Presenter> presenter = make_software_presenter(window.get(), false);
+  ASSERT_NE(presenter, nullptr) << SDL_GetError();
 
   pc::reset_machine();
   pc::bios_set_video_mode(0x13);
@@ -226,7 +225,7 @@ TEST(WindowSoftwarePresenter, TheServersScalingLeavesTheWholePictureInTheWindowT
   ASSERT_NE(window.get(), nullptr) << SDL_GetError();
   FakeServer server(window.get());
   std::unique_ptr<Presenter> presenter =
-      make_surface_presenter(std::make_unique<FakePixels>(window.get(), &server), false);
+      make_software_presenter(std::make_unique<FakePixels>(window.get(), &server), false);
 
   pc::reset_machine();
   pc::bios_set_video_mode(0x13);

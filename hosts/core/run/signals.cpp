@@ -1,5 +1,8 @@
 #include "hosts/core/run/signals.h"
 
+#include <semaphore.h>
+
+#include <cerrno>
 #include <csignal>
 
 namespace host {
@@ -28,7 +31,20 @@ constexpr EndingSignal kEndingSignals[] = {
 volatile std::sig_atomic_t g_signal = 0;
 int g_ending_signal = 0;
 
-extern "C" void note_signal(int signal_number) { g_signal = signal_number; }
+// Posted at each ending signal, for wait_for_ending_signal(): sem_post may be called
+// from a signal handler.
+struct Arrivals {
+  Arrivals() { sem_init(&semaphore, 0, 0); }
+  sem_t semaphore;
+};
+Arrivals g_arrivals;
+
+extern "C" void note_signal(int signal_number) {
+  const int saved_errno = errno;
+  g_signal = signal_number;
+  sem_post(&g_arrivals.semaphore);
+  errno = saved_errno;
+}
 
 }  // namespace
 
@@ -42,6 +58,13 @@ void install_signal_handlers() {
   for (const EndingSignal& ending : kEndingSignals) sigaction(ending.number, &action, nullptr);
   ignore_file_size_signal();
 }
+
+void wait_for_ending_signal() {
+  while (sem_wait(&g_arrivals.semaphore) != 0 && errno == EINTR) {
+  }
+}
+
+void wake_signal_waiter() { sem_post(&g_arrivals.semaphore); }
 
 std::optional<pc::EndReason> take_signal() {
   int signal_number = g_signal;

@@ -21,6 +21,12 @@ void ignore_file_size_signal();
 // restart (SA_RESTART): a write blocked on a slow pipe goes on where it was.
 void install_signal_handlers();
 
+// For a thread that must hear of an ending signal while the main thread may be unable
+// to act on it (waiting inside a display's library): blocks until one comes, or until
+// wake_signal_waiter(). The signal stays for take_signal().
+void wait_for_ending_signal();
+void wake_signal_waiter();
+
 // The end a signal asked for since the last call, if any.
 std::optional<pc::EndReason> take_signal();
 

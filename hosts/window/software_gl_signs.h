@@ -10,8 +10,9 @@
 
 namespace host {
 
-// What can be known of the GL to come without loading any of it.
-struct GlOutlook {
+// What can be known of the GL to come without loading any of it: the signs that it
+// would draw in software.
+struct SoftwareGlSigns {
   // The first of SDL's renderers that draws on a GPU (SDL_GetRenderDriverInfo), or
   // empty when SDL has none built in.
   std::string accelerated_renderer;
@@ -26,9 +27,9 @@ struct GlOutlook {
 
 // Why SDL's renderer would draw in software, in the few words of the fallback line
 // ("software", "opengl on ..."); empty when only the renderer itself can tell.
-std::string software_before_gl(const GlOutlook& outlook);
+std::string software_gl_reason(const SoftwareGlSigns& signs);
 
-// The outlook for the video driver SDL started (SDL_GetCurrentVideoDriver).
-GlOutlook look_at_gl(const char* video_driver);
+// The signs for the video driver SDL started (SDL_GetCurrentVideoDriver).
+SoftwareGlSigns read_software_gl_signs(const char* video_driver);
 
 }  // namespace host

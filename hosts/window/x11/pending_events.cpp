@@ -1,4 +1,4 @@
-#include "hosts/window/desktop_news.h"
+#include "hosts/window/x11/pending_events.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -6,7 +6,7 @@
 
 namespace host {
 
-DesktopNews::DesktopNews(SDL_Window* window) {
+PendingEvents::PendingEvents(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
@@ -15,7 +15,7 @@ DesktopNews::DesktopNews(SDL_Window* window) {
   }
 }
 
-bool DesktopNews::waiting() const {
+bool PendingEvents::maybe() const {
   if (display_ == nullptr) return true;
   if (XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return true;
   pollfd socket{socket_, POLLIN, 0};

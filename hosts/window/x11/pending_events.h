@@ -11,11 +11,11 @@
 
 namespace host {
 
-class DesktopNews {
+class PendingEvents {
  public:
-  explicit DesktopNews(SDL_Window* window);
+  explicit PendingEvents(SDL_Window* window);
   // True when there may be events to take in; never wrong the other way.
-  bool waiting() const;
+  bool maybe() const;
 
  private:
   void* display_ = nullptr;  // SDL's X connection, or null
