@@ -170,8 +170,12 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   }
 
   // A paused replay holds the game in its delay, the picture still shown on the grid,
-  // until the player goes on or an end comes.
+  // until the player goes on or an end comes. The title says so once it is held, the
+  // frame it holds on the screen: a key taken during a frame's wait pauses the next.
   void wait_while_paused() {
+    if (!replay_.paused()) return;
+    presenter_->present(*machine_);
+    show_replay_state();
     while (replay_.paused() && !requested_end_.has_value()) {
       if (std::optional<pc::EndReason> reason = take_signal()) {
         request_end(*reason);
@@ -311,8 +315,9 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
       }
       note_buttons();
     }
-    if (result.pressed.has_value() && session_.playing() && replay_.key_down(*result.pressed)) {
-      show_replay_state();
+    if (result.pressed.has_value() && session_.playing() && replay_.key_down(*result.pressed) &&
+        !replay_.paused()) {
+      show_replay_state();  // a pause says so when it holds the game (wait_while_paused)
     }
     switch (result.command) {
       case HostCommand::kNone:

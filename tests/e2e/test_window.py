@@ -416,10 +416,10 @@ class ReplayKeysTest(XServerTestCase):
         deadline = time.monotonic() + 2 * control_s
         while time.monotonic() < deadline:
             self.assertEqual(game.grab(), picture, "a paused replay's picture changed")
-        # (A key taken in the middle of a frame's wait pauses the next frame's.)
-        self.assertLessEqual(game.frames(), held_at + 1)
-        # The frame it holds is in the demo, though not yet in the recording.
-        self.assertIsNotNone(frame_showing(picture, demo, range(held_at - 1, held_at + 3), cwd))
+        self.assertEqual(game.frames(), held_at)
+        # The frame it holds is the demo's next, begun but not yet in the recording.
+        self.assertEqual(frame_showing(picture, demo, range(held_at - 2, held_at + 3), cwd),
+                         held_at + 1)
         # A replay has nothing to steer: an arrow held now moves nothing.
         game.x.run(["xdotool", "keydown", "Right"])
         self.addCleanup(game.x.run, ["xdotool", "keyup", "Right"], check=False)
