@@ -62,17 +62,24 @@
   });
 
   var encoder = new TextEncoder();
-  function keyDown(event, onScreen) {
+  function keyEvent(name, event, onScreen) {
     var at = game('key_text')();
     var text = Module.HEAPU8.subarray(at, at + 63);
     text.fill(0);
     // (Some keydowns, an autofill's, come with no key at all.)
     var key = String(event.key || '').slice(0, 24);
     encoder.encodeInto(key + '\0' + String(event.code || '').slice(0, 24), text);
+    // A key for the page itself, none of its buttons: the arrows and Space steer then.
+    var onPage = event.target === body || event.target === canvas;
     var flags = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0) |
-        (onScreen ? 8 : 0);
-    return game('key_down')(flags) !== 0;
+        (onScreen ? 8 : 0) | (onPage ? 16 : 0);
+    return game(name)(flags) !== 0;
   }
+  function keyDown(event, onScreen) { return keyEvent('key_down', event, onScreen); }
+  document.addEventListener('keyup', function (event) {
+    if (page.live && keyEvent('key_up', event, false)) event.preventDefault();
+  });
+  window.addEventListener('blur', function () { if (page.live) game('keys_lost')(); });
   document.addEventListener('keydown', function (event) {
     // Alt+Enter, as in the window: taken whatever the game is doing.
     if (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) {

@@ -73,16 +73,21 @@ std::optional<uint8_t> us_letter(std::string_view code) {
 
 }  // namespace
 
-ConsoleKey translate_key(const BrowserKey& key) {
-  // The desktop's and the browser's own shortcuts (Alt alone opens menus). Ctrl with
-  // Alt is how some layouts reach their third-level characters (AltGr): kept.
-  if (key.meta || (key.alt && !key.ctrl)) return ConsoleKey{};
+KeyDown key_terms(const BrowserKey& key) {
   KeyDown down;
   down.named = named_key(key.key);
   down.character = single_character(key.key);
   down.us_letter = us_letter(key.code);
   down.ctrl = key.ctrl;
   down.alt = key.alt;
+  return down;
+}
+
+ConsoleKey translate_key(const BrowserKey& key) {
+  // The desktop's and the browser's own shortcuts (Alt alone opens menus). Ctrl with
+  // Alt is how some layouts reach their third-level characters (AltGr): kept.
+  if (key.meta || (key.alt && !key.ctrl)) return ConsoleKey{};
+  const KeyDown down = key_terms(key);
   ConsoleKey result = console_key(down);
   // The key as the layout typed it, Shift already applied.
   if (!result.stroke.has_value() && !result.is_break && !is_ctrl_chord(down)) {

@@ -20,6 +20,9 @@ struct BrowserKey {
   bool meta = false;
 };
 
+// The key in the console's neutral terms, whoever takes it.
+KeyDown key_terms(const BrowserKey& key);
+
 // What the key means to the console (ConsoleKey, from the core); nothing for the
 // browser's own keys and for keys the game has no code for.
 ConsoleKey translate_key(const BrowserKey& key);

@@ -21,6 +21,7 @@ constexpr int kCtrl = 1;
 constexpr int kAlt = 2;
 constexpr int kMeta = 4;
 constexpr int kOnScreen = 8;  // the page's own D or Esc button
+constexpr int kOnPage = 16;   // none of the page's buttons has the focus
 
 // Bits of brombel_gamepad's `buttons`: the standard layout's A, X and Start.
 constexpr int kPadA = 1;
@@ -34,6 +35,19 @@ std::string_view text_at(size_t* at) {
   return *at <= g_key_text.size() ? text : std::string_view();
 }
 
+// The key the script wrote into g_key_text, with the modifiers of `flags`.
+host::BrowserKey key_in_text(int flags) {
+  g_key_text.back() = '\0';
+  size_t at = 0;
+  host::BrowserKey key;
+  key.key = text_at(&at);
+  key.code = text_at(&at);
+  key.ctrl = (flags & kCtrl) != 0;
+  key.alt = (flags & kAlt) != 0;
+  key.meta = (flags & kMeta) != 0;
+  return key;
+}
+
 }  // namespace
 
 extern "C" {
@@ -43,15 +57,19 @@ EMSCRIPTEN_KEEPALIVE char* brombel_key_text() { return g_key_text.data(); }
 EMSCRIPTEN_KEEPALIVE int brombel_key_down(int flags) {
   host::WebHost* web_host = host::WebHost::current();
   if (web_host == nullptr) return 0;
-  g_key_text.back() = '\0';
-  size_t at = 0;
-  host::BrowserKey key;
-  key.key = text_at(&at);
-  key.code = text_at(&at);
-  key.ctrl = (flags & kCtrl) != 0;
-  key.alt = (flags & kAlt) != 0;
-  key.meta = (flags & kMeta) != 0;
-  return web_host->key_down(key, (flags & kOnScreen) != 0) ? 1 : 0;
+  return web_host->key_down(key_in_text(flags), (flags & kOnScreen) != 0, (flags & kOnPage) != 0)
+             ? 1
+             : 0;
+}
+
+// As brombel_key_down, for a key going up.
+EMSCRIPTEN_KEEPALIVE int brombel_key_up(int flags) {
+  host::WebHost* web_host = host::WebHost::current();
+  return web_host != nullptr && web_host->key_up(key_in_text(flags)) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void brombel_keys_lost() {
+  if (host::WebHost* web_host = host::WebHost::current()) web_host->keys_lost();
 }
 
 EMSCRIPTEN_KEEPALIVE int brombel_mouse_down(int dom_button) {

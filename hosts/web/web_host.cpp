@@ -45,6 +45,7 @@ std::optional<pc::EndReason> WebHost::key_test(pc::Machine& machine) {
   machine_ = &machine;
   FrameDecision decision = session_.begin_frame(machine, requested_end_);
   live_ = decision.live_input;
+  buttons_read_ = false;
   return decision.end;
 }
 
@@ -60,7 +61,21 @@ void WebHost::mouse_query(pc::Machine& machine) {
   if (!live_) return;
   TouchMotion motion = touch_.take_motion();
   machine.mouse.add_motion(motion.dx, motion.dy);
-  machine.mouse.set_buttons(capture_.buttons() | touch_.buttons_at(clock_.now_us()) | pad_buttons_);
+  KeyMotion keys = steering_.take_motion(clock_.now_us());
+  machine.mouse.add_motion(keys.dx, keys.dy);
+  // The frame's two readings (motion, then buttons) come microseconds apart: the
+  // latch is read once a frame, so that a tap it holds is not spent on the first.
+  // Touch keeps its taps' presses by its own clock (touch.h).
+  if (!buttons_read_) {
+    buttons_read_ = true;
+    note_buttons();
+    frame_buttons_ = buttons_.read() | touch_.buttons_at(clock_.now_us());
+  }
+  machine.mouse.set_buttons(frame_buttons_);
+}
+
+void WebHost::note_buttons() {
+  buttons_.set(capture_.buttons() | steering_.buttons() | pad_buttons_);
 }
 
 void WebHost::delay_ms(pc::Machine& machine, uint32_t ms) {
@@ -103,8 +118,15 @@ void WebHost::game_over() {
   page::set_state("over");
 }
 
-bool WebHost::key_down(const BrowserKey& browser_key, bool on_screen) {
+bool WebHost::key_down(const BrowserKey& browser_key, bool on_screen, bool on_page) {
   if (!running_) return false;  // the page is the browser's again
+  if (std::optional<SteeringKey> steering = steering_key(key_terms(browser_key));
+      steering.has_value() && !browser_key.meta) {
+    if (!live_ || !(capture_.captured() || on_page)) return false;
+    steering_.press(*steering, clock_.now_us());
+    note_buttons();
+    return true;
+  }
   bool escape = browser_key.key == "Escape";
   if (!on_screen && !capture_.captured() && !(escape && escape_offered_)) return false;
   ConsoleKey key = translate_key(browser_key);
@@ -115,6 +137,23 @@ bool WebHost::key_down(const BrowserKey& browser_key, bool on_screen) {
   if (!key.stroke.has_value()) return false;
   push_key(*key.stroke);
   return game_reads(*key.stroke);
+}
+
+bool WebHost::key_up(const BrowserKey& browser_key) {
+  // Whatever the modifiers are by now: a key let go with Alt held is up all the same.
+  KeyDown up = key_terms(browser_key);
+  up.ctrl = false;
+  up.alt = false;
+  std::optional<SteeringKey> steering = steering_key(up);
+  if (!steering.has_value()) return false;
+  steering_.release(*steering, clock_.now_us());
+  note_buttons();
+  return running_ && live_;
+}
+
+void WebHost::keys_lost() {
+  steering_.release_all(clock_.now_us());
+  note_buttons();
 }
 
 void WebHost::push_key(pc::KeyStroke stroke) {
@@ -133,12 +172,18 @@ bool WebHost::mouse_down(int dom_button) {
     // The press is the game's; where the browser only refused, the lock is asked for
     // again, so a refusal for a moment (just after an Esc) does not last.
     capture_.button_down(dom_button);
+    note_buttons();
     return lock_available_;
   }
-  return capture_.button_down(dom_button);
+  bool ask_for_lock = capture_.button_down(dom_button);
+  note_buttons();
+  return ask_for_lock;
 }
 
-void WebHost::mouse_up(int dom_button) { capture_.button_up(dom_button); }
+void WebHost::mouse_up(int dom_button) {
+  capture_.button_up(dom_button);
+  note_buttons();
+}
 
 void WebHost::mouse_moved(int32_t dx, int32_t dy, bool over_canvas) {
   if (over_canvas != over_canvas_) mouse_over(over_canvas);
@@ -150,10 +195,14 @@ void WebHost::mouse_over(bool over_canvas) {
   if (hovering_) hover(over_canvas);
 }
 
-void WebHost::hover(bool over_canvas) { capture_.lock_changed(over_canvas); }
+void WebHost::hover(bool over_canvas) {
+  capture_.lock_changed(over_canvas);
+  note_buttons();
+}
 
 void WebHost::lock_changed(bool locked) {
   capture_.lock_changed(locked);
+  note_buttons();
   if (locked) {
     hovering_ = false;
     escape_offered_ = false;
@@ -202,12 +251,14 @@ void WebHost::gamepad(const PadState& pad) {
   }
   machine_->mouse.add_motion(input.dx, input.dy);
   pad_buttons_ = input.buttons;
+  note_buttons();
   for (const pc::KeyStroke& stroke : input.strokes()) push_key(stroke);
 }
 
 void WebHost::gamepad_gone() {
   pad_.reset();
   pad_buttons_ = 0;
+  note_buttons();
 }
 
 void WebHost::animation_frame() {

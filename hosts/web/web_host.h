@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "hosts/core/input/button_latch.h"
 #include "hosts/core/input/gamepad.h"
+#include "hosts/core/input/key_steering.h"
 #include "hosts/core/input/touch.h"
 #include "hosts/core/run/session.h"
 #include "hosts/web/canvas_presenter.h"
@@ -55,8 +57,14 @@ class WebHost final : public pc::Host {
   // does nothing else with it.
   //
   // A key went down; `on_screen` for the page's own D and Esc buttons, which are the
-  // game's whatever the mouse does.
-  bool key_down(const BrowserKey& key, bool on_screen);
+  // game's whatever the mouse does; `on_page` for a key that goes to the page itself
+  // (none of its buttons has the focus): the steering keys are the game's then too,
+  // for a player with no mouse to click the picture with.
+  bool key_down(const BrowserKey& key, bool on_screen, bool on_page);
+  // A key went up; true when the game took it (a steering key).
+  bool key_up(const BrowserKey& key);
+  // The page lost the keyboard (the tab hidden, another window): no key is held.
+  void keys_lost();
   // A mouse button went down over the canvas; true when the page should ask for the
   // pointer lock, in the same event handler.
   bool mouse_down(int dom_button);
@@ -84,6 +92,8 @@ class WebHost final : public pc::Host {
   // refused it.
   void hover(bool over_canvas);
   void set_state(const char* state);
+  // Every source of the driver's buttons, as they are now, into the latch.
+  void note_buttons();
 
   Session& session_;
   pc::Machine* machine_;
@@ -93,6 +103,10 @@ class WebHost final : public pc::Host {
   TouchSteering touch_;
   GamepadMapping pad_;
   uint16_t pad_buttons_ = 0;
+  KeySteering steering_;       // the arrows and Space
+  ButtonLatch buttons_;        // the mouse's, the pad's and Space, as the game reads them
+  bool buttons_read_ = false;  // this frame has read the latch
+  uint16_t frame_buttons_ = 0;
   std::optional<pc::EndReason> requested_end_;  // Ctrl+Break, or ^C during a demo
   bool live_ = true;     // this frame's input comes from the page, not a demo
   bool running_ = true;  // the game is still going: the page's input is the PC's

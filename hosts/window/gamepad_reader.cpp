@@ -35,6 +35,24 @@ PadState GamepadReader::state() const {
   return state;
 }
 
+PadState GamepadReader::with_button(PadState state, const SDL_ControllerButtonEvent& event) {
+  const bool down = event.state == SDL_PRESSED;
+  switch (event.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      state.a = down;
+      break;
+    case SDL_CONTROLLER_BUTTON_X:
+      state.x = down;
+      break;
+    case SDL_CONTROLLER_BUTTON_START:
+      state.start = down;
+      break;
+    default:
+      break;
+  }
+  return state;
+}
+
 bool GamepadReader::open(int device_index) {
   SDL_GameController* pad = SDL_GameControllerOpen(device_index);
   if (pad == nullptr) return false;

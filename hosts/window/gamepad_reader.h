@@ -24,6 +24,13 @@ class GamepadReader {
   bool connected() const { return pad_ != nullptr; }
   // The pad as it is now; at rest when there is none.
   PadState state() const;
+  // SDL_CONTROLLERBUTTONDOWN and UP: whether the event is of the pad played with.
+  bool plays(const SDL_ControllerButtonEvent& event) const {
+    return pad_ != nullptr && event.which == instance_id_;
+  }
+  // `state` with the button the event is about as the event left it: SDL's state after
+  // its pump is the last event's, and a press let go within one pump is still a press.
+  static PadState with_button(PadState state, const SDL_ControllerButtonEvent& event);
 
  private:
   bool open(int device_index);

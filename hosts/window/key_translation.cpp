@@ -87,6 +87,8 @@ KeyResult KeyTranslator::translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
       return translate_key_down(event.key);
+    case SDL_KEYUP:
+      return translate_key_up(event.key);
     case SDL_TEXTINPUT:
       return translate_text(event.text);
     default:
@@ -108,12 +110,29 @@ KeyResult KeyTranslator::translate_key_down(const SDL_KeyboardEvent& key) {
   if (sym == SDLK_F12) return command(HostCommand::kScreenshot, repeat);
 
   const KeyDown down = console_terms(key);
+  KeyResult result;
+  if (!repeat) result.pressed = down;
+  if (std::optional<SteeringKey> steering = steering_key(down)) {
+    result.steering = KeyResult::Steering{*steering, true};
+    return result;  // its text too is no character for the console
+  }
   const ConsoleKey console = console_key(down);
   if (console.is_break) return command(HostCommand::kBreak, repeat);
-  KeyResult result;
   if (console.stroke.has_value()) add_stroke(result, *console.stroke);
   // A chord's text is not a character for the console; an ordinary key's comes next.
   drop_text_ = is_ctrl_chord(down);
+  return result;
+}
+
+KeyResult KeyTranslator::translate_key_up(const SDL_KeyboardEvent& key) {
+  // Whatever the modifiers are by now: a key let go with Alt held is up all the same.
+  KeyDown up = console_terms(key);
+  up.ctrl = false;
+  up.alt = false;
+  KeyResult result;
+  if (std::optional<SteeringKey> steering = steering_key(up)) {
+    result.steering = KeyResult::Steering{*steering, false};
+  }
   return result;
 }
 

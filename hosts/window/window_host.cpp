@@ -8,6 +8,9 @@
 #include <cstdio>
 
 #include "hosts/core/config/window_state.h"
+#include "hosts/core/input/button_latch.h"
+#include "hosts/core/input/key_steering.h"
+#include "hosts/core/run/replay_control.h"
 #include "hosts/core/run/signals.h"
 #include "hosts/window/choose_presenter.h"
 #include "hosts/window/display_loss.h"
@@ -68,6 +71,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
         scale_(options.scale),
         windowed_size_(opened_size) {
     live_ = !session_.playing();
+    title_ = SDL_GetWindowTitle(window_);
     note_windowed_size();
     opened_size_ = windowed_size_;
     SDL_StartTextInput();
@@ -95,6 +99,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     machine_ = &machine;
     FrameDecision decision = session_.begin_frame(machine, requested_end_);
     live_ = decision.live_input;
+    buttons_read_ = false;
     if (decision.end.has_value()) return decision.end;
     pump_events_now();
     pacer_.present_if_due(*this);  // a refresh that came between the last wait and now
@@ -111,34 +116,42 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
         request_end(*reason);
         return;
       }
-      if (pacer_.present_if_due(*this)) continue;
-      uint64_t now_us = clock_.now_us();
-      uint64_t wait_us = pacer_.next_deadline_us() - now_us;
-      auto timeout_ms = static_cast<int>((wait_us + kUsPerMs - 1) / kUsPerMs);
-      SDL_Event event;
-      int got = 0;
-      {
-        SignalWatch::DisplayCall call(ends_->signal_watch);
-        got = SDL_WaitEventTimeout(&event, timeout_ms);
-      }
-      if (got == 1) handle_event(event);
+      present_or_wait_for_an_event();
     }
   }
 
   void mouse_query(pc::Machine& machine) override {
     machine_ = &machine;
     if (clock_.now_us() - pumped_us_ >= kPumpIntervalUs) pump_events_now();
-    uint16_t pad_buttons = read_gamepad();
-    if (live_) machine.mouse.set_buttons(mouse_.buttons() | pad_buttons);
+    read_gamepad(gamepad_state());
+    if (!live_) return;
+    KeyMotion keys = steering_.take_motion(clock_.now_us());
+    if (keys.dx != 0 || keys.dy != 0) machine.mouse.add_motion(keys.dx, keys.dy);
+    // The frame's two readings (motion, then buttons) come microseconds apart: the
+    // buttons are read from the latch once a frame, so that a tap it holds is not
+    // spent on the first of them.
+    if (!buttons_read_) {
+      buttons_read_ = true;
+      note_buttons();
+      frame_buttons_ = buttons_.read();
+    }
+    machine.mouse.set_buttons(frame_buttons_);
   }
 
   uint64_t now_us() override { return clock_.now_us(); }
 
   // The game's delay() comes right after it has drawn its frame, and nothing it shows
   // changes until the delay is over: the refresh due within it is shown at once.
+  // In a replay the player's keys set how long it lasts (replay_control.h).
   void delay_ms(pc::Machine& machine, uint32_t ms) override {
     machine_ = &machine;
-    pacer_.wait_after_drawing(clock_.now_us() + static_cast<uint64_t>(ms) * kUsPerMs, *this);
+    uint64_t wait_us = static_cast<uint64_t>(ms) * kUsPerMs;
+    if (!live_) {
+      wait_while_paused();
+      if (replay_.skipping()) return;  // as fast as the machine runs it, shown on the grid
+      wait_us = replay_.delay_us(ms);
+    }
+    pacer_.wait_after_drawing(clock_.now_us() + wait_us, *this);
     warm_frame_buffer(machine);
   }
 
@@ -156,6 +169,41 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     constexpr size_t kCacheLineBytes = 64;
     for (size_t at = 0; at < machine.vga_memory.size(); at += kCacheLineBytes) {
       __builtin_prefetch(machine.vga_memory.data() + at, 1);
+    }
+  }
+
+  // The refresh due now, or else the desktop's next event (or the next refresh's
+  // deadline): a wait that sleeps, whatever it waits for.
+  void present_or_wait_for_an_event() {
+    if (pacer_.present_if_due(*this)) return;
+    uint64_t now_us = clock_.now_us();
+    uint64_t wait_us = pacer_.next_deadline_us() - now_us;
+    auto timeout_ms = static_cast<int>((wait_us + kUsPerMs - 1) / kUsPerMs);
+    SDL_Event event;
+    int got = 0;
+    {
+      SignalWatch::DisplayCall call(ends_->signal_watch);
+      got = SDL_WaitEventTimeout(&event, timeout_ms);
+    }
+    if (got == 1) handle_event(event);
+  }
+
+  // A paused replay holds the game in its delay, the picture still shown on the grid,
+  // until the player goes on or an end comes. The title says so once it is held, the
+  // frame it holds on the screen: a key taken during a frame's wait pauses the next.
+  void wait_while_paused() {
+    if (!replay_.paused()) return;
+    {
+      SignalWatch::DisplayCall call(ends_->signal_watch);
+      presenter_->present(*machine_);
+    }
+    show_replay_state();
+    while (replay_.paused() && !requested_end_.has_value()) {
+      if (std::optional<pc::EndReason> reason = take_signal()) {
+        request_end(*reason);
+        return;
+      }
+      present_or_wait_for_an_event();
     }
   }
 
@@ -216,6 +264,7 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
         handle_window_event(event.window);
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
       case SDL_TEXTINPUT:
         handle_keys(keys_.translate(event));
         break;
@@ -227,10 +276,21 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.which != SDL_TOUCH_MOUSEID) {
           apply_capture_change(mouse_.button_down(event.button.button, event.button.timestamp));
+          note_buttons();
         }
         break;
       case SDL_MOUSEBUTTONUP:
-        if (event.button.which != SDL_TOUCH_MOUSEID) mouse_.button_up(event.button.button);
+        if (event.button.which != SDL_TOUCH_MOUSEID) {
+          mouse_.button_up(event.button.button);
+          note_buttons();
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        // Each press as it came, so that one let go before the next reading still counts.
+        if (gamepad_->plays(event.cbutton)) {
+          read_gamepad(gamepad_state(GamepadReader::with_button(gamepad_->state(), event.cbutton)));
+        }
         break;
       case SDL_RENDER_DEVICE_RESET:
         presenter_->device_reset();
@@ -255,6 +315,8 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
       case SDL_WINDOWEVENT_FOCUS_LOST:
         apply_capture_change(mouse_.focus_lost());
         keys_.reset();
+        steering_.release_all(clock_.now_us());
+        note_buttons();
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         note_windowed_size();
@@ -271,6 +333,19 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   }
 
   void handle_keys(const KeyResult& result) {
+    if (result.steering.has_value() && live_) {
+      uint64_t now_us = clock_.now_us();
+      if (result.steering->held) {
+        steering_.press(result.steering->key, now_us);
+      } else {
+        steering_.release(result.steering->key, now_us);
+      }
+      note_buttons();
+    }
+    if (result.pressed.has_value() && session_.playing() && replay_.key_down(*result.pressed) &&
+        !replay_.paused()) {
+      show_replay_state();  // a pause says so when it holds the game (wait_while_paused)
+    }
     switch (result.command) {
       case HostCommand::kNone:
         break;
@@ -299,17 +374,38 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
     }
   }
 
-  // The pad's stick as mouse motion, X and Start as keys, now; returns its buttons.
-  // Only while the window has the focus, as with the keyboard: a pad in a hand that is
-  // busy elsewhere on the desktop plays no game.
-  uint16_t read_gamepad() {
-    if (!gamepad_->connected()) return 0;
+  // The pad as the game may have it: only while the window has the focus, as with the
+  // keyboard: a pad in a hand that is busy elsewhere on the desktop plays no game.
+  PadState gamepad_state() { return gamepad_state(gamepad_->state()); }
+  PadState gamepad_state(const PadState& state) {
     bool focused = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    PadInput input = pad_mapping_.read(focused ? gamepad_->state() : PadState{}, clock_.now_us());
-    if (!live_) return 0;
+    return focused ? state : PadState{};
+  }
+
+  // The pad's stick as mouse motion, X and Start as keys, now; its buttons to the latch.
+  void read_gamepad(const PadState& state) {
+    if (!gamepad_->connected()) {
+      pad_buttons_ = 0;
+      return;
+    }
+    PadInput input = pad_mapping_.read(state, clock_.now_us());
+    pad_buttons_ = live_ ? input.buttons : 0;
+    note_buttons();
+    if (!live_) return;
     if (input.dx != 0 || input.dy != 0) machine_->mouse.add_motion(input.dx, input.dy);
     for (const pc::KeyStroke& stroke : input.strokes()) machine_->keyboard.push(stroke);
-    return input.buttons;
+  }
+
+  // Every source of the driver's buttons, as they are now, into the latch the game's
+  // readings come from.
+  void note_buttons() { buttons_.set(mouse_.buttons() | steering_.buttons() | pad_buttons_); }
+
+  // The replay's state in the title, where a player looks for it.
+  void show_replay_state() {
+    std::string title = title_;
+    std::string_view state = replay_.state();
+    if (!state.empty()) title += " (replay " + std::string(state) + ")";
+    SDL_SetWindowTitle(window_, title.c_str());
   }
 
   // The window's size out of fullscreen. Going fullscreen and back changes it only for
@@ -358,6 +454,13 @@ class WindowHost final : public pc::Host, private RefreshPacer::Hooks {
   MouseCapture mouse_;
   std::unique_ptr<GamepadReader> gamepad_ = std::make_unique<GamepadReader>();
   GamepadMapping pad_mapping_;
+  uint16_t pad_buttons_ = 0;   // the pad's buttons as the driver's
+  KeySteering steering_;       // the arrows and Space
+  ButtonLatch buttons_;        // every source's buttons, as the game reads them
+  bool buttons_read_ = false;  // this frame has read the latch
+  uint16_t frame_buttons_ = 0;
+  ReplayControl replay_;                       // a replay's pause, speed and skip
+  std::string title_;                          // the window's own title
   std::optional<std::string> screenshot_dir_;  // --screenshot-dir, else the pictures folder
   std::string state_path_;                     // where the window's size is kept; "" for nowhere
   int scale_;                                  // the scale in force this run

@@ -16,8 +16,9 @@ import unittest
 
 from brombel_e2e import (CENTRE, CLOSE_WINDOW, CREDITS, KEY_D, KEY_ESC, PLAYFIELD_TOP,
                          SHIP_RED, SHOT_YELLOW, SOURCE_DIR, BINARY, Demo, Game, Picture, XServer,
-                         XServerTestCase, game_directory, gif_is_whole, palette_of, replay,
-                         run_headless, stop_until_continued, wait_for, ENDING_SIGNALS_SAID)
+                         XServerTestCase, frame_showing, game_directory, gif_is_whole, palette_of,
+                         replay, run_headless, stop_until_continued, wait_for,
+                         ENDING_SIGNALS_SAID)
 
 START_BOX = (124, 79, 195, 122)  # the ship's red at the start: wing tips, fin apex, keel
 PROMPTLY_S = 2.0  # an end asked for is over by then
@@ -181,6 +182,30 @@ class PictureTest(XServerTestCase):
         game.button_down()  # a new press, a new shot
         wait_for(lambda: game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP), "a second shot")
 
+    def test_a_click_with_no_hold_fires_once(self):
+        # A press and its release in one go, as a touchpad's tap sends them, fall
+        # between two of the game's once-a-frame readings; each still reads as pressed
+        # once, in one frame, and fires. (A button an earlier test left held on the
+        # server would make the first press no press at all.)
+        self.x.run(["xdotool", "mouseup", "1"])
+        game = self.start_game()
+        for click in range(5):
+            with self.subTest(click=click):
+                start = game.frames()
+                game.x.run(["xdotool", "mousedown", "1", "mouseup", "1"])
+                pressed = wait_for(
+                    lambda: next((start + i for i, f in enumerate(game.demo().frames[start:])
+                                  if f[3] & 1), None), "a frame to read the click")
+                if click == 0:
+                    wait_for(lambda: game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP),
+                             "the click's shot")
+                demo = game.demo_holding(pressed + 2)
+                self.assertEqual([f[3] & 1 for f in demo.frames[start:pressed + 2]],
+                                 [0] * (pressed - start) + [1, 0], "pressed for one frame")
+        # The recording holds what the game read: played again, it gives the picture
+        # the window shows.
+        settled_picture(self, game)
+
 
 class KeysTest(XServerTestCase):
     """The keys: D for the stars, Esc for the end."""
@@ -232,6 +257,52 @@ class KeysTest(XServerTestCase):
         self.assertEqual(game.wait_exit(), 0, game.stderr())
         self.assertEqual(game.stdout(), CREDITS)
         self.assertEqual({f[1:] for f in game.demo().frames}, {(0, 0, 0)})
+
+    def test_the_arrow_keys_steer_and_space_fires_as_motion_and_the_button(self):
+        game = self.start_game()
+        box = START_BOX
+        # Held, an arrow is steady motion: the ship goes that way for as long as it is
+        # held, and stops when it is let go.
+        for name, key, axis, sign, moved in [
+                ("Right", "Right", 1, 1, lambda a, b: b[0] > a[0] and b[2] > a[2]),
+                ("Up", "Up", 2, -1, lambda a, b: b[1] < a[1] and b[3] < a[3]),
+                ("Left", "Left", 1, -1, lambda a, b: b[0] < a[0] and b[2] < a[2]),
+                ("Down", "Down", 2, 1, lambda a, b: b[1] > a[1] and b[3] > a[3])]:
+            with self.subTest(name):
+                start = game.frames()
+                game.x.run(["xdotool", "keydown", key])
+                wait_for(lambda: sign * sum(f[axis] for f in game.demo().frames[start:]) >= 150,
+                         "the game to read 150 counts of %s" % name)
+                game.x.run(["xdotool", "keyup", key])
+                frames = game.demo().frames
+                moving = next(i for i in range(start, len(frames)) if frames[i][axis] != 0)
+                # Let go: a frame reads no motion, and from then on none comes.
+                still = wait_for(lambda: next((i for i, f in enumerate(game.demo().frames)
+                                               if i > moving and f[axis] == 0), None),
+                                 "the game to read %s let go" % name)
+                demo = game.wait_frames(still + 20)
+                self.assertEqual({f[1:3] for f in demo.frames[start:moving]}, {(0, 0)})
+                held = demo.frames[moving:still]
+                self.assertTrue(all(sign * f[axis] > 0 and f[3 - axis] == 0 for f in held),
+                                held)
+                self.assertEqual({f[1:3] for f in demo.frames[still:]}, {(0, 0)})
+                picture, _ = settled_picture(self, game)
+                new_box = picture.box(SHIP_RED, top=PLAYFIELD_TOP)
+                self.assertTrue(moved(box, new_box), "%s: %s -> %s" % (name, box, new_box))
+                box = new_box
+        # Space, pressed and let go at once, is a click: one frame reads the button.
+        start = game.frames()
+        game.key("space")
+        pressed = wait_for(lambda: next((start + i for i, f in enumerate(
+            game.demo().frames[start:]) if f[3] & 1), None), "a frame to read Space")
+        wait_for(lambda: game.grab().where(SHOT_YELLOW, top=PLAYFIELD_TOP), "Space's shot")
+        demo = game.demo_holding(pressed + 2)
+        self.assertEqual(demo.frames[pressed + 1][3] & 1, 0, "pressed for one frame")
+        # None of it reached the game as a key: not the arrows' 0 and scan code, not
+        # Space's 32. The recording played again gives what the window shows.
+        self.assertEqual(demo.keys(), [])
+        settled_picture(self, game)
+
 
 class EndsTest(XServerTestCase):
     """Closing the window, Ctrl+C and SIGTERM end the run at once, without the credits,
@@ -345,6 +416,76 @@ class EndsTest(XServerTestCase):
         self.assertEqual(game.stdout(), CREDITS)
         self.assertFalse(game.window_exists())
         self.assertEqual(game.demo().frames[-1][0], KEY_ESC)
+
+
+class ReplayKeysTest(XServerTestCase):
+    """A demo watched in the window: its keys pause it, speed it up, skip to its end."""
+
+    def test_keys_during_play_pause_speed_up_and_skip_to_the_end(self):
+        cwd = game_directory()
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+        # Five minutes of the game at its own pace, ended by Esc; the ship stays put, so
+        # that the window's first picture is the one every start shows.
+        demo = Demo(1234, [(0, 0, 0, 0)] * 29_999 + [(KEY_ESC, 0, 0, 0)])
+        watched = os.path.join(cwd, "watched.demo")
+        demo.write(watched)
+        game = self.start_game("--play", watched, "--dump", "end.bin", cwd=cwd)
+
+        def title():
+            return game.x.run(["xdotool", "getwindowname", game.window]).stdout.strip()
+
+        def frames_per_s(count):
+            start, began = game.frames(), time.monotonic()
+            game.wait_frames(start + count)
+            return (game.frames() - start) / (time.monotonic() - began)
+
+        self.assertEqual(title(), "Brombel")
+        # The control: how fast the replay goes at the game's own pace.
+        began = time.monotonic()
+        own_pace = frames_per_s(100)
+        control_s = time.monotonic() - began
+
+        # Paused, it holds its frame for as long as 200 frames would have taken, and
+        # the window shows that frame's picture all the while.
+        game.key("p")
+        wait_for(lambda: title() == "Brombel (replay paused)", "the title to say paused")
+        held_at = game.frames()
+        picture = game.grab()
+        deadline = time.monotonic() + 2 * control_s
+        while time.monotonic() < deadline:
+            self.assertEqual(game.grab(), picture, "a paused replay's picture changed")
+        self.assertEqual(game.frames(), held_at)
+        # The frame it holds is the demo's next, begun but not yet in the recording.
+        self.assertEqual(frame_showing(picture, demo, range(held_at - 2, held_at + 3), cwd),
+                         held_at + 1)
+        # A replay has nothing to steer: an arrow held now moves nothing.
+        game.x.run(["xdotool", "keydown", "Right"])
+        self.addCleanup(game.x.run, ["xdotool", "keyup", "Right"], check=False)
+        game.key("space")
+        wait_for(lambda: title() == "Brombel", "Space to go on")
+        game.wait_frames(game.frames() + 20)
+        game.x.run(["xdotool", "keyup", "Right"])
+
+        # 4 plays it at four times the pace: well over twice the control's, however
+        # busy the machine; 2 and 1 say so too.
+        game.key("4")
+        wait_for(lambda: title() == "Brombel (replay 4x)", "the title to say 4x")
+        self.assertGreater(frames_per_s(400), 2 * own_pace)
+        game.key("2")
+        wait_for(lambda: title() == "Brombel (replay 2x)", "the title to say 2x")
+        game.key("1")
+        wait_for(lambda: title() == "Brombel", "the title to say nothing")
+
+        # End: the rest, minutes of it, with no waits, to the demo's end and its credits.
+        game.key("End")
+        self.assertEqual(game.wait_exit(), 0, game.stderr())
+        self.assertEqual(game.stdout(), CREDITS)
+        self.assertEqual(game.demo().frames, demo.frames, "the game read the demo, no more")
+        headless = run_headless(["--play", watched, "--dump", "headless.bin"], cwd)
+        self.assertEqual(headless.returncode, 0, headless.stderr)
+        with open(os.path.join(cwd, "end.bin"), "rb") as a, \
+                open(os.path.join(cwd, "headless.bin"), "rb") as b:
+            self.assertEqual(a.read(), b.read(), "the end as the demo's own")
 
 
 class DesktopTest(XServerTestCase):

@@ -17,8 +17,8 @@ TEST(PageHint, EachInputsHintIsTheSentenceOfItsRowsPhrases) {
     const char* hint;
   } cases[] = {
       {PageInput::kMouse,
-       "Click the picture to play. The mouse steers the ship, the left button fires, D makes "
-       "the stars jitter, Esc ends the game."},
+       "Click the picture to play. The mouse steers the ship, the left button fires, the arrow "
+       "keys and Space do so too, D makes the stars jitter, Esc ends the game."},
       {PageInput::kTouch,
        "Drag on the picture to steer the ship, tap it to fire. The D button makes the stars "
        "jitter, the Esc button ends the game."},

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "hosts/core/input/key_steering.h"
 
 namespace host {
 namespace {
@@ -89,6 +92,25 @@ TEST(WebKeyTranslation, TheBrowsersOwnKeysStayTheBrowsers) {
       {"r", "KeyR", "m", kBrowsers},
       {"a", "KeyA", "cm", kBrowsers},
   });
+}
+
+// The page's steering keys are the shared ones, named from the browser's fields.
+TEST(WebKeyTranslation, TheArrowsAndSpaceAreTheSteeringKeys) {
+  const struct {
+    BrowserKey key;
+    std::optional<SteeringKey> steers;
+  } cases[] = {
+      {{"ArrowLeft", "ArrowLeft"}, SteeringKey::kLeft},
+      {{"ArrowRight", "ArrowRight"}, SteeringKey::kRight},
+      {{"ArrowUp", "ArrowUp"}, SteeringKey::kUp},
+      {{"ArrowDown", "ArrowDown"}, SteeringKey::kDown},
+      {{" ", "Space"}, SteeringKey::kFire},
+      {{" ", "Space", true}, std::nullopt},                     // Ctrl+Space
+      {{"ArrowLeft", "ArrowLeft", false, true}, std::nullopt},  // Alt+Left: back a page
+      {{"d", "KeyD"}, std::nullopt},
+      {{"Home", "Home"}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(steering_key(key_terms(c.key)), c.steers) << c.key.key;
 }
 
 }  // namespace

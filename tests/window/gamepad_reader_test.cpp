@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace host {
 namespace {
 
@@ -110,6 +112,27 @@ TEST_F(GamepadReaderTest, APadPluggedInIsReadAndOnePulledOutIsAtRest) {
   PadState state = reader_->state();
   EXPECT_EQ(state.left_x, 0.0f);
   EXPECT_FALSE(state.a);
+}
+
+TEST_F(GamepadReaderTest, APressLetGoWithinOnePumpIsStillAPressInItsEvents) {
+  SDL_Joystick* pad = plug_in();
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  EXPECT_TRUE(deliver());
+  hold(pad, 0, 0, {SDL_CONTROLLER_BUTTON_A});
+  hold(pad, 0, 0, {});
+  EXPECT_FALSE(reader_->state().a) << "the state after the pump is the last event's";
+  std::vector<bool> a_held;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    if (event.type != SDL_CONTROLLERBUTTONDOWN && event.type != SDL_CONTROLLERBUTTONUP) continue;
+    EXPECT_TRUE(reader_->plays(event.cbutton));
+    a_held.push_back(GamepadReader::with_button(reader_->state(), event.cbutton).a);
+  }
+  EXPECT_EQ(a_held, (std::vector<bool>{true, false}));
+  SDL_ControllerButtonEvent other{};
+  other.which = SDL_JoystickInstanceID(pad) + 1;
+  EXPECT_FALSE(reader_->plays(other)) << "another pad's";
+  SDL_JoystickClose(pad);
 }
 
 TEST_F(GamepadReaderTest, ASecondPadWaitsAndTakesOverWhenTheFirstIsPulledOut) {

@@ -122,17 +122,11 @@ TEST(WindowKeyTranslation, ExtendedKeysAreZeroAndTheScanCode) {
       {"F5", {key_down(SDLK_F5)}, {{0, 63}}, {}},
       {"F10", {key_down(SDLK_F10)}, {{0, 68}}, {}},
       {"F11", {key_down(SDLK_F11)}, {{0, 133}}, {}},
-      {"Home Up PgUp",
-       {key_down(SDLK_HOME), key_down(SDLK_UP), key_down(SDLK_PAGEUP)},
-       {{0, 71}, {0, 72}, {0, 73}},
-       {}},
-      {"Left Right", {key_down(SDLK_LEFT), key_down(SDLK_RIGHT)}, {{0, 75}, {0, 77}}, {}},
-      {"End Down PgDn",
-       {key_down(SDLK_END), key_down(SDLK_DOWN), key_down(SDLK_PAGEDOWN)},
-       {{0, 79}, {0, 80}, {0, 81}},
-       {}},
+      // The arrows between them steer (SteeringKeysSteerAndNeverReachTheConsole).
+      {"Home PgUp", {key_down(SDLK_HOME), key_down(SDLK_PAGEUP)}, {{0, 71}, {0, 73}}, {}},
+      {"End PgDn", {key_down(SDLK_END), key_down(SDLK_PAGEDOWN)}, {{0, 79}, {0, 81}}, {}},
       {"Ins Del", {key_down(SDLK_INSERT), key_down(SDLK_DELETE)}, {{0, 82}, {0, 83}}, {}},
-      {"held Up repeats", {key_down(SDLK_UP), repeated(SDLK_UP)}, {{0, 72}, {0, 72}}, {}},
+      {"held Home repeats", {key_down(SDLK_HOME), repeated(SDLK_HOME)}, {{0, 71}, {0, 71}}, {}},
   };
   for (const Case& c : cases) expect_translation(c);
 }
@@ -163,6 +157,73 @@ TEST(WindowKeyTranslation, HostKeysNeverReachTheGame) {
        {HostCommand::kScreenshot}},
   };
   for (const Case& c : cases) expect_translation(c);
+}
+
+TEST(WindowKeyTranslation, SteeringKeysSteerAndNeverReachTheConsole) {
+  using Change = std::pair<SteeringKey, bool>;  // the key, held
+  struct SteeringCase {
+    const char* what;
+    std::vector<SDL_Event> events;
+    std::vector<Change> changes;
+    Codes codes;
+  };
+  const SteeringCase cases[] = {
+      {"each arrow down and up",
+       {key_down(SDLK_LEFT), key_up(SDLK_LEFT), key_down(SDLK_RIGHT), key_up(SDLK_RIGHT),
+        key_down(SDLK_UP), key_up(SDLK_UP), key_down(SDLK_DOWN), key_up(SDLK_DOWN)},
+       {{SteeringKey::kLeft, true},
+        {SteeringKey::kLeft, false},
+        {SteeringKey::kRight, true},
+        {SteeringKey::kRight, false},
+        {SteeringKey::kUp, true},
+        {SteeringKey::kUp, false},
+        {SteeringKey::kDown, true},
+        {SteeringKey::kDown, false}},
+       {}},
+      {"Space fires, and its text is no character",
+       {key_down(SDLK_SPACE), text(" "), key_up(SDLK_SPACE)},
+       {{SteeringKey::kFire, true}, {SteeringKey::kFire, false}},
+       {}},
+      {"a held arrow repeats as held",
+       {key_down(SDLK_UP), repeated(SDLK_UP)},
+       {{SteeringKey::kUp, true}, {SteeringKey::kUp, true}},
+       {}},
+      {"an arrow let go with Alt held is up",
+       {key_down(SDLK_LEFT), key_up(SDLK_LEFT, KMOD_LALT)},
+       {{SteeringKey::kLeft, true}, {SteeringKey::kLeft, false}},
+       {}},
+      {"Ctrl+Space is the console's, not a shot", {key_down(SDLK_SPACE, KMOD_LCTRL)}, {}, {}},
+      {"other keys going up are nothing", {key_up(SDLK_d), key_up(SDLK_ESCAPE)}, {}, {}},
+      {"text of a space alone is still a character", {text(" ")}, {}, {{' ', 0}}},
+  };
+  for (const SteeringCase& c : cases) {
+    KeyTranslator translator;
+    std::vector<Change> changes;
+    Codes codes;
+    for (const SDL_Event& event : c.events) {
+      KeyResult result = translator.translate(event);
+      if (result.steering.has_value())
+        changes.emplace_back(result.steering->key, result.steering->held);
+      for (const pc::KeyStroke& stroke : result.strokes()) {
+        codes.emplace_back(stroke.character, stroke.character == 0 ? stroke.scan : 0);
+      }
+    }
+    EXPECT_EQ(changes, c.changes) << c.what;
+    EXPECT_EQ(codes, c.codes) << c.what;
+  }
+}
+
+TEST(WindowKeyTranslation, AFreshKeyDownIsHandedOnForAReplaysKeys) {
+  KeyTranslator translator;
+  KeyResult p = translator.translate(key_down(SDLK_p));
+  ASSERT_TRUE(p.pressed.has_value());
+  EXPECT_EQ(p.pressed->character, U'p');
+  KeyResult end = translator.translate(key_down(SDLK_END));
+  ASSERT_TRUE(end.pressed.has_value());
+  EXPECT_EQ(end.pressed->named, NamedKey::kEnd);
+  EXPECT_TRUE(translator.translate(key_down(SDLK_SPACE)).pressed.has_value()) << "Space too";
+  EXPECT_FALSE(translator.translate(repeated(SDLK_p)).pressed.has_value()) << "a repeat";
+  EXPECT_FALSE(translator.translate(key_down(SDLK_F12)).pressed.has_value()) << "a host key";
 }
 
 TEST(WindowKeyTranslation, LosingTheKeyboardForgetsAChordInProgress) {

@@ -143,7 +143,7 @@ describe('a game played on the page', () => {
 
   test('keys reach the game in the console\'s codes, none lost; Esc ends it', async () => {
     // All pressed at once, faster than the game reads them: one key a frame.
-    for (const key of ['d', 'F1', 'ArrowUp', 'Tab', 'Backspace', 'Enter', 'Shift+A', 'Control+a',
+    for (const key of ['d', 'F1', 'Home', 'Tab', 'Backspace', 'Enter', 'Shift+A', 'Control+a',
                        'D']) {
       await page.keyboard.press(key);
     }
@@ -165,7 +165,7 @@ describe('a game played on the page', () => {
     frames_at_end = await frames(page);
     const keys = recording.filter((f) => f.key !== 0).map((f) => f.key);
     // An extended key reads as 0 in one frame and as its scan code in the next.
-    assert.deepEqual(keys, [100, 59, 72, 9, 8, 13, 65, 1, 68, 27]);
+    assert.deepEqual(keys, [100, 59, 71, 9, 8, 13, 65, 1, 68, 27]);
     assert.deepEqual(errors, []);
   });
 

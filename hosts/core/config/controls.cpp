@@ -23,6 +23,12 @@ constexpr Control kControls[] = {
      "the mouse steers the ship"},
     {Device::kMouse, "left button", kEverywhere, BROMBEL_HELP_TEXT("fire"),
      "the left button fires"},
+    // hosts/core/input/key_steering.h
+    {Device::kKeyboard, "arrow keys", kEverywhere,
+     BROMBEL_HELP_TEXT("steer the ship as the mouse does, steadily while held"),
+     "the arrow keys and Space do so too"},
+    {Device::kKeyboard, "Space", kEverywhere, BROMBEL_HELP_TEXT("fire, as the left button does"),
+     ""},
     {Device::kKeyboard, "D", kEverywhere, BROMBEL_HELP_TEXT("toggle the stars' jitter"),
      "D makes the stars jitter"},
     {Device::kKeyboard, "Esc", kEverywhere, BROMBEL_HELP_TEXT("end the game and print the credits"),
@@ -33,6 +39,13 @@ constexpr Control kControls[] = {
     {Device::kKeyboard, "Ctrl+F10", kInWindow,
      BROMBEL_HELP_TEXT("release the mouse; a click in the window captures it again"), ""},
     {Device::kKeyboard, "F12", kInWindow, BROMBEL_HELP_TEXT("save a screenshot"), ""},
+    // hosts/core/run/replay_control.h: a replay has nothing to steer.
+    {Device::kKeyboard, "Space, P (replay)", kInWindow,
+     BROMBEL_HELP_TEXT("with --play: pause the replay, and go on"), ""},
+    {Device::kKeyboard, "2, 4, 1 (replay)", kInWindow,
+     BROMBEL_HELP_TEXT("the replay at twice, four times, its own speed"), ""},
+    {Device::kKeyboard, "End (replay)", kInWindow,
+     BROMBEL_HELP_TEXT("skip to the replay's end: the rest plays with no waits"), ""},
     // hosts/core/input/gamepad.h
     {Device::kGamepad, "gamepad left stick", kEverywhere, BROMBEL_HELP_TEXT("steer the ship"),
      "the left stick steers"},

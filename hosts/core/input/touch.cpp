@@ -116,13 +116,21 @@ TouchMotion TouchSteering::take_motion() {
 }
 
 uint16_t TouchSteering::buttons_at(uint64_t now_us) {
+  // Every press begun by now goes through the latch, so one that also ended since the
+  // last reading (a game that read late) still reads as pressed once.
   int over = 0;
-  while (over < press_count_ && presses_[static_cast<size_t>(over)].up_us <= now_us) ++over;
+  for (; over < press_count_; ++over) {
+    const Press& press = presses_[static_cast<size_t>(over)];
+    if (press.down_us > now_us) break;
+    latch_.set(pc::kLeftButton);
+    if (press.up_us > now_us) break;
+    latch_.set(0);
+  }
   if (over > 0) {
     std::copy(presses_.begin() + over, presses_.begin() + press_count_, presses_.begin());
     press_count_ -= over;
   }
-  return press_count_ > 0 && presses_[0].down_us <= now_us ? pc::kLeftButton : 0;
+  return latch_.read();
 }
 
 }  // namespace host

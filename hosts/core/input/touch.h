@@ -8,9 +8,10 @@
 //         finger down steers; when it lifts, the next oldest one does.
 //   tap   fires: a touch that ends within kTapMaxUs and never strays kTapSlopPx from
 //         where it began holds the left button down for kTapHoldUs, long enough for
-//         the game's once-a-frame read to see it, then lets it go for kTapGapUs
-//         before the next tap's press, so that two taps are two shots. A tap may
-//         be a second finger's while the first steers.
+//         the game's once-a-frame read to see it (and a read that comes later still
+//         sees it once: button_latch.h), then lets it go for kTapGapUs before the
+//         next tap's press, so that two taps are two shots. A tap may be a second
+//         finger's while the first steers.
 //
 // Motion within the slop is held back until the finger strays beyond it, then counted
 // whole; a touch that ends as a tap moves nothing. Positions are in the element's CSS
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstdint>
 
+#include "hosts/core/input/button_latch.h"
 #include "hosts/core/input/count_carry.h"
 
 namespace host {
@@ -69,8 +71,10 @@ class TouchSteering {
   void clear();
 
   TouchMotion take_motion();
-  // The driver's button bits at `now_us`: pc::kLeftButton while a tap's press lasts.
-  // Times handed in should not go backwards.
+  // The driver's button bits at `now_us`: pc::kLeftButton while a tap's press lasts,
+  // and once for a press that came and went since the last call (button_latch.h):
+  // call it once for each reading the game takes. Times handed in should not go
+  // backwards.
   uint16_t buttons_at(uint64_t now_us);
 
  private:
@@ -106,6 +110,7 @@ class TouchSteering {
   int press_count_ = 0;
   bool pressed_before_ = false;  // last_up_us_ holds the latest press's end
   uint64_t last_up_us_ = 0;
+  ButtonLatch latch_;
 };
 
 }  // namespace host

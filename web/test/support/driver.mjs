@@ -221,6 +221,8 @@ class FirefoxPage extends Page {
         await page.keyboard.press(key);
         for (const modifier of keys.reverse()) await page.keyboard.up(modifier);
       },
+      down: (key) => page.keyboard.down(key),
+      up: (key) => page.keyboard.up(key),
     };
     return self;
   }
