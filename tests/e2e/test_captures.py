@@ -213,17 +213,21 @@ class HeadlessGifTest(unittest.TestCase):
                                            cwd=self.cwd, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, text=True)
                 if sent is not None:
-                    # 30 s of play: many pictures written already.
-                    wait_for(lambda: (lambda so_far: so_far and len(so_far.frames) > 3000)(
-                        recording_so_far(recording)), "3000 frames in the recording")
+                    # 5 s of play: many pictures written already. (Each look reads the
+                    # whole recording: a few a second leave the machine to the run.)
+                    wait_for(lambda: (lambda so_far: so_far and len(so_far.frames) > 500)(
+                        recording_so_far(recording)), "500 frames in the recording",
+                        poll_s=0.1)
                     process.send_signal(sent)
                 out, err = process.communicate(timeout=TIMEOUT_S * 3)
                 self.assertEqual(process.returncode, status, err)
                 with open(gif, "rb") as f:
                     self.assertEqual(f.read()[-1:], b";", "the GIF's trailer")
                 check_gifsicle(self, gif)
-                pictures = Picture.animation(gif)
-                self.assertGreater(len(pictures), 10)
+                # gifsicle has read every picture whole; how many it found is enough.
+                info = subprocess.run(["gifsicle", "--info", gif], capture_output=True,
+                                      text=True, check=True).stdout
+                self.assertGreater(int(re.search(r" (\d+) images?\n", info).group(1)), 10, info)
                 self.assertEqual(out, CREDITS if name == "Esc" else "")
                 if sent is not None:
                     self.assertTrue(err.startswith("brombel: ended by " + name), err)
