@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "hosts/captures/gif_writer.h"
 #include "hosts/captures/picture.h"
@@ -44,6 +45,8 @@ class RecordWriter final : public OutputWriter {
 // --gif: what the display showed, picture by picture.
 class GifStreamWriter final : public OutputWriter {
  public:
+  explicit GifStreamWriter(const Options& options)
+      : gif_(gif_shape(options.gif_scale, options.square_pixels)) {}
   bool open(const std::string& path, int64_t, Session& session, std::string* error) override {
     if (!gif_.open(path, error)) return false;
     session.add_sink(&gif_);
@@ -68,8 +71,12 @@ class PictureFileWriter final : public OutputWriter {
 };
 
 template <typename Writer>
-std::unique_ptr<OutputWriter> make() {
-  return std::make_unique<Writer>();
+std::unique_ptr<OutputWriter> make(const Options& options) {
+  if constexpr (std::is_constructible_v<Writer, const Options&>) {
+    return std::make_unique<Writer>(options);
+  } else {
+    return std::make_unique<Writer>();
+  }
 }
 
 struct OutputKind {
@@ -78,7 +85,7 @@ struct OutputKind {
   Written written;
   const char* noun;  // how a run cut short names what it did not write
   Failure failure;
-  std::unique_ptr<OutputWriter> (*make_writer)();
+  std::unique_ptr<OutputWriter> (*make_writer)(const Options&);
 };
 
 // In the order the checks name them; at the end the streams go first.
@@ -108,7 +115,7 @@ bool OutputWriter::open(const std::string&, int64_t, Session&, std::string*) { r
 RunOutputs::RunOutputs(const Options& options) {
   for (const OutputKind& kind : kOutputKinds) {
     const std::optional<std::string>& path = options.*kind.path;
-    if (path.has_value()) outputs_.push_back(Output{&kind, *path, kind.make_writer()});
+    if (path.has_value()) outputs_.push_back(Output{&kind, *path, kind.make_writer(options)});
   }
 }
 

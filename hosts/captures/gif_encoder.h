@@ -16,11 +16,16 @@
 // only the rectangle that changed since the picture before is written, and a picture
 // the same as the one before only lengthens that one. Pixels are packed by the
 // format's variable-length LZW, 9 to 12 bits a code.
+//
+// The GIF is the VGA's 320 x 200 pixels as they are, or the picture in the shape a
+// screen shows it (GifShape): each pixel a block of the GIF's, the rows and columns
+// of a block taken nearest to where the pixel falls, as the window's scaler takes them.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/core/run/refresh_sink.h"
 #include "platform/machine.h"
@@ -28,9 +33,22 @@
 
 namespace host {
 
+// The GIF's size in pixels: the VGA's own 320 x 200 unless a scale is asked for.
+struct GifShape {
+  int width = pc::kScreenWidth;
+  int height = pc::kScreenHeight;
+  bool operator==(const GifShape&) const = default;
+};
+
+// `scale` times the shape the picture is shown in: 320 x 240 (4:3, as the monitor
+// showed mode 13h), or 320 x 200 with `square_pixels`; 0 for the VGA's own pixels.
+GifShape gif_shape(int scale, bool square_pixels);
+
 class GifEncoder : public RefreshSink {
  public:
   static constexpr uint64_t kRefreshesPerPicture = 2;
+
+  explicit GifEncoder(GifShape shape = {}) : shape_(shape) {}
 
   // The display showed refresh number `refresh` (counted from switch-on) with the
   // machine's picture. Refreshes come in increasing order; a host may skip some.
@@ -61,7 +79,9 @@ class GifEncoder : public RefreshSink {
   void write_colours(const Colours& colours);
   void begin_again();
 
+  const GifShape shape_;
   std::string bytes_;
+  std::vector<uint8_t> row_;  // one row of a picture at the GIF's size
   bool header_written_ = false;
   Colours global_colours_{};
   Picture shown_;    // what a viewer shows after the pictures written so far

@@ -107,6 +107,20 @@ EMSCRIPTEN_KEEPALIVE void brombel_gamepad_gone() {
   if (host::WebHost* web_host = host::WebHost::current()) web_host->gamepad_gone();
 }
 
+// A replay's controls: paused (1) or playing on (0); its speed, 1 for as recorded; to
+// its end at once.
+EMSCRIPTEN_KEEPALIVE void brombel_pause_replay(int paused) {
+  if (host::WebHost* web_host = host::WebHost::current()) web_host->pause_replay(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void brombel_replay_rate(double rate) {
+  if (host::WebHost* web_host = host::WebHost::current()) web_host->set_replay_rate(rate);
+}
+
+EMSCRIPTEN_KEEPALIVE void brombel_skip_replay() {
+  if (host::WebHost* web_host = host::WebHost::current()) web_host->skip_replay_to_end();
+}
+
 EMSCRIPTEN_KEEPALIVE void brombel_animation_frame() {
   if (host::WebHost* web_host = host::WebHost::current()) web_host->animation_frame();
 }

@@ -1,5 +1,7 @@
 #include "hosts/web/web_host.h"
 
+#include <cmath>
+
 #include "hosts/web/page.h"
 #include "platform/machine.h"
 
@@ -43,9 +45,47 @@ WebHost* WebHost::current() { return g_current; }
 
 std::optional<pc::EndReason> WebHost::key_test(pc::Machine& machine) {
   machine_ = &machine;
+  wait_while_held();
   FrameDecision decision = session_.begin_frame(machine, requested_end_);
   live_ = decision.live_input;
   return decision.end;
+}
+
+// A game of the player's own waits at the key test after its first frame, whose picture
+// is up by then: the frame it opens is the first the player plays.
+bool WebHost::held() const {
+  if (session_.playing()) return replay_paused_ && !skipping_;
+  return !player_arrived_ && pc::run().frames_begun == 1;
+}
+
+void WebHost::wait_while_held() {
+  if (!held()) return;
+  clock_.hold();
+  while (held() && !requested_end_.has_value()) page::wait_for_wake();
+  clock_.go_on();
+}
+
+void WebHost::player_arrived() {
+  if (player_arrived_) return;
+  player_arrived_ = true;
+  page::wake();
+}
+
+void WebHost::pause_replay(bool paused) {
+  if (!session_.playing()) return;
+  replay_paused_ = paused;
+  page::wake();
+}
+
+void WebHost::set_replay_rate(double rate) {
+  if (session_.playing()) clock_.set_rate(rate);
+}
+
+void WebHost::skip_replay_to_end() {
+  if (!session_.playing()) return;
+  skipping_ = true;
+  clock_.run_ahead();
+  page::wake();
 }
 
 void WebHost::key_wait(pc::Machine& machine) {
@@ -120,6 +160,7 @@ bool WebHost::key_down(const BrowserKey& browser_key, bool on_screen) {
 void WebHost::push_key(pc::KeyStroke stroke) {
   if (live_) {
     machine_->keyboard.push(stroke);  // a full buffer drops it, as the BIOS did
+    player_arrived();
     page::wake();
   } else if (stroke.character == pc::key::kCtrlC) {
     request_end(pc::EndReason::kBreak);  // a demo gets no keys, but ^C still stops it
@@ -127,8 +168,10 @@ void WebHost::push_key(pc::KeyStroke stroke) {
 }
 
 bool WebHost::mouse_down(int dom_button) {
-  if (!running_ || machine_->video_mode != pc::kModeGraphics) return false;
+  // A replay takes no mouse: it plays on as recorded.
+  if (!running_ || session_.playing() || machine_->video_mode != pc::kModeGraphics) return false;
   if (hovering_) {
+    player_arrived();
     mouse_over(true);  // the press is on the canvas, whatever was seen of the way there
     // The press is the game's; where the browser only refused, the lock is asked for
     // again, so a refusal for a moment (just after an Esc) does not last.
@@ -155,6 +198,7 @@ void WebHost::hover(bool over_canvas) { capture_.lock_changed(over_canvas); }
 void WebHost::lock_changed(bool locked) {
   capture_.lock_changed(locked);
   if (locked) {
+    player_arrived();
     hovering_ = false;
     escape_offered_ = false;
     set_state("captured");
@@ -176,6 +220,7 @@ void WebHost::touch(TouchPhase phase, const TouchPoint& point) {
   uint64_t now = clock_.now_us();
   switch (phase) {
     case TouchPhase::kBegan:
+      player_arrived();
       touch_.began(point, now);
       break;
     case TouchPhase::kMoved:
@@ -199,6 +244,12 @@ void WebHost::gamepad(const PadState& pad) {
   if (!running_ || !live_) {
     pad_buttons_ = 0;
     return;
+  }
+  // The stick's motion is counted by the clock, which stands still until then.
+  constexpr float kPushed = 0.5f;
+  if (pad.a || pad.x || pad.start || std::abs(pad.left_x) > kPushed ||
+      std::abs(pad.left_y) > kPushed) {
+    player_arrived();
   }
   machine_->mouse.add_motion(input.dx, input.dy);
   pad_buttons_ = input.buttons;

@@ -11,6 +11,11 @@
 // keeps the browser's keys the browser's: it takes only the keys the game acts on,
 // and only while the mouse is captured.
 //
+// A game of the player's own waits at its first picture, its clock still, until the
+// player is there (a click, a key, a touch, the gamepad): its recording then holds the
+// game played, not the wait before it. A replay plays at once, and can be paused, sped
+// up and run to its end.
+//
 // The session decides when a run ends, as for every host; the page cannot unwind the
 // game, so it carries an end out by stopping where the run stands (the key test that
 // opens the frame), with the machine left exactly as a headless run leaves it for its
@@ -75,6 +80,12 @@ class WebHost final : public pc::Host {
   // The browser is about to draw a frame: the canvas gets the newest picture.
   void animation_frame();
 
+  // A replay's controls (nothing to a game of the player's own): paused or not; at
+  // `rate` times its speed; played to its end without waiting.
+  void pause_replay(bool paused);
+  void set_replay_rate(double rate);
+  void skip_replay_to_end();
+
  private:
   void present();
   void show_first_frame();
@@ -84,6 +95,11 @@ class WebHost final : public pc::Host {
   // refused it.
   void hover(bool over_canvas);
   void set_state(const char* state);
+  // The player did something the game takes: a game waiting for them goes on.
+  void player_arrived();
+  // Whether the game waits at this key test: for the player, or a replay paused.
+  bool held() const;
+  void wait_while_held();
 
   Session& session_;
   pc::Machine* machine_;
@@ -97,6 +113,9 @@ class WebHost final : public pc::Host {
   bool live_ = true;     // this frame's input comes from the page, not a demo
   bool running_ = true;  // the game is still going: the page's input is the PC's
   bool shown_picture_ = false;
+  bool player_arrived_ = false;
+  bool replay_paused_ = false;
+  bool skipping_ = false;       // a replay running to its end
   bool hovering_ = false;       // no lock: the mouse is the PC's over the canvas
   bool lock_available_ = true;  // the browser has pointer lock
   bool over_canvas_ = false;
