@@ -1,6 +1,7 @@
 # The web page: the game built with emscripten into a folder of static files.
-#   make web         build build/web/site/ (index.html, brombel.js, brombel.wasm, the
-#                    service worker, the web app manifest and its icons)
+#   make web         build build/web/site/ (index.html and its script's parts,
+#                    brombel.js, brombel.wasm, the service worker, the web app
+#                    manifest and its icons)
 #   make web-size    the page's files against their budget
 #   make web-serve   serve the page on http://127.0.0.1:$(WEB_PORT)/
 #   make web-test    the page's browser tests, in Debian's Chromium (driven by Playwright)
@@ -12,7 +13,8 @@ WEB_NATIVE_DIR := build/web-native
 WEB_PORT ?= 8000
 # What a player's browser fetches to play, before any compression (the icons only
 # when the page is installed).
-WEB_PAGE_FILES := index.html brombel.js brombel.wasm service-worker.js brombel.webmanifest
+WEB_PAGE_FILES := index.html $(notdir $(wildcard web/page_*.js)) brombel.js brombel.wasm \
+  service-worker.js brombel.webmanifest
 WEB_BUDGET_BYTES := 100000
 WEB_TEST_BROWSERS ?= chromium firefox
 

@@ -9,10 +9,10 @@
 // which the page talks to it. --worker is for the service worker, whose top-level
 // names nothing else sees. Both run only in a browser with WebAssembly (the page loads
 // the one and registers the other only then), so they may use what every such browser
-// has, arrow functions first; the page's own script stays in the JavaScript every
-// browser reads, to tell one without WebAssembly why it cannot play. In an HTML file,
-// the inline script gets the same, the style sheet loses its comments and spacing,
-// and lines lose their indentation.
+// has, arrow functions first; the page's own script (its parts, web/page_*.js, and
+// the inline one) stays in the JavaScript every browser reads, to tell one without
+// WebAssembly why it cannot play. In an HTML file, the inline script gets the same,
+// the style sheet loses its comments and spacing, and lines lose their indentation.
 'use strict';
 const fs = require('fs');
 const { minify } = require('terser');

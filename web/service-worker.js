@@ -21,7 +21,8 @@ var kTypes = {
 };
 
 // The kept file that a request names, or null: the page under any address of the
-// scope (./, index.html, ?demo=...), a module file under any ?v=.
+// scope (./, index.html, ?demo=...), a module file or a part of the page's script under
+// any ?v=.
 function keptName(address) {
   var url = new URL(address);
   if (url.origin !== self.location.origin || url.pathname.indexOf(kScopePath) !== 0) {

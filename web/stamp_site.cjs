@@ -3,7 +3,8 @@
 // between here and the player can hand over last week's module with this week's
 // page) and into the service worker (which keeps a set of files only when each is
 // byte for byte the one listed here). The page also gets its Content-Security-Policy,
-// which names its inline scripts and style by their hashes.
+// which names its inline scripts and style by their hashes; its script's parts are
+// files of the site, and the policy's 'self'.
 //
 //   node web/stamp_site.cjs SITE PAGE WORKER
 //
@@ -18,9 +19,11 @@ const path = require('path');
 const kBuildMark = '@BROMBEL_BUILD@';
 const kFilesMark = /(["'])@BROMBEL_FILES@\1/;  // a string to the minifier, a table here
 const kPolicyMark = '@BROMBEL_POLICY@';
-// What the service worker keeps besides the page itself.
+// What the service worker keeps besides the page itself and its script's parts.
 const kKept = ['brombel.js', 'brombel.wasm', 'brombel.webmanifest', 'icon-192.png',
                'icon-512.png'];
+// The parts of the page's script, as its <script src=NAME?v=...> tags name them.
+const kPartTag = /<script src="([\w.-]+)\?v=@BROMBEL_BUILD@"><\/script>/g;
 
 function sha256(bytes, encoding) {
   return crypto.createHash('sha256').update(bytes).digest(encoding);
@@ -55,8 +58,10 @@ function main() {
   if (!worker_in) throw new Error('usage: stamp_site.cjs SITE PAGE WORKER');
   const page_text = fs.readFileSync(page_in, 'utf8');
   const worker_text = fs.readFileSync(worker_in, 'utf8');
+  const parts = [...page_text.matchAll(kPartTag)].map((tag) => tag[1]);
+  if (parts.length === 0) throw new Error(`${page_in} names no part of its script`);
   const kept = Object.fromEntries(
-      kKept.map((name) => [name, fs.readFileSync(path.join(site, name))]));
+      [...kKept, ...parts].map((name) => [name, fs.readFileSync(path.join(site, name))]));
 
   const whole = crypto.createHash('sha256');
   for (const bytes of [page_text, worker_text, ...Object.values(kept)]) {

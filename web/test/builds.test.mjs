@@ -4,7 +4,7 @@
 // but its own files.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { appendFile, cp, mkdtemp, rm } from 'node:fs/promises';
+import { appendFile, cp, mkdtemp, readdir, rm } from 'node:fs/promises';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -40,12 +40,17 @@ after(async () => {
 });
 
 // A build of its own, made from the real one as a later commit would differ: its
-// module says which it is (self.brombelTestBuild), its wasm carries the tag in a
+// module says which it is (self.brombelTestBuild), and so does each part of the page's
+// script (self.brombelTestParts, one entry a part), its wasm carries the tag in a
 // custom section, and the site is stamped anew.
 async function make_build(tag) {
   const dir = join(scratch, tag);
   await cp(kSiteDir, dir, { recursive: true });
   await appendFile(join(dir, 'brombel.js'), `\n;self.brombelTestBuild=${JSON.stringify(tag)};\n`);
+  for (const part of (await readdir(dir)).filter((name) => /^page_\w+\.js$/.test(name))) {
+    await appendFile(join(dir, part), `\n;(self.brombelTestParts=self.brombelTestParts||[])` +
+                                      `.push(${JSON.stringify(tag)});\n`);
+  }
   const name = Buffer.from('build');
   const payload = Buffer.concat([Buffer.from([name.length]), name, Buffer.from(tag)]);
   await appendFile(join(dir, 'brombel.wasm'), Buffer.concat([Buffer.from([0, payload.length]),
@@ -55,18 +60,25 @@ async function make_build(tag) {
   return { dir, build: stdout.trim(), tag };
 }
 
-// Which build the page is, and which build its module is: never two.
+// Which build the page is, and which builds its module and its script's parts are:
+// never two.
 async function builds_in(page) {
   return page.evaluate(() => ({
     page: document.documentElement.getAttribute('data-build'),
     module: self.brombelTestBuild,
+    parts: self.brombelTestParts,
+    part_count: document.querySelectorAll('script[src^="page_"]').length,
   }));
 }
 
 async function assert_plays_whole(page, expected) {
   await start_game(page);
   await wait_for_frames(page, (await frames(page)) + 20);
-  assert.deepEqual(await builds_in(page), { page: expected.build, module: expected.tag });
+  const builds = await builds_in(page);
+  assert.ok(builds.part_count > 0);
+  assert.deepEqual(builds, { page: expected.build, module: expected.tag,
+                             parts: Array(builds.part_count).fill(expected.tag),
+                             part_count: builds.part_count });
 }
 
 // Waits for the page's worker to be in control.

@@ -1,0 +1,83 @@
+// Replays: what the run has recorded, kept as a file (Save replay), shared as a link
+// (Copy link) or made into a GIF (Save GIF); and a link's demo taken back out.
+(function () {
+  'use strict';
+  var page = window.brombelPage;
+  if (!page) return;  // no WebAssembly: nothing to play
+  var $ = document.getElementById.bind(document);
+  var game = page.game;
+
+  // The demo the run has recorded so far: its bytes, and as text.
+  function recorded() {
+    var size = game('recording_bytes')();
+    var at = game('recording')();
+    return Module.HEAPU8.slice(at, at + size);
+  }
+  window.brombelRecording = function () { return new TextDecoder().decode(recorded()); };
+
+  // Save replay: the run so far as a demo file, named for the game's switch-on time
+  // (its demo's time line) in UTC: brombel-20261222-051500.demo.
+  $('save').addEventListener('click', function () {
+    var a = document.createElement('a');
+    var when = new Date(/time (\S+)/.exec(brombelRecording())[1] * 1e3);
+    a.href = URL.createObjectURL(new Blob([recorded()]));
+    a.download = 'brombel-' + (isNaN(when) ? new Date() : when).toISOString()
+        .replace(/-|:|\..*/g, '').replace('T', '-') + '.demo';
+    a.click();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 1e4);
+  });
+
+  // Copy link: #replay= and the demo deflated (raw DEFLATE) in base64url without
+  // padding, as brombel --replay-link makes it (hosts/replay_link.h).
+  $('copy').addEventListener('click', function () {
+    var linkBox = $('link');
+    var link;
+    Promise.resolve().then(function () {
+      return new Response(new Blob([recorded()]).stream()
+          .pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer();
+    }).then(function (data) {
+      var text = '';
+      new Uint8Array(data).forEach(function (byte) { text += String.fromCharCode(byte); });
+      text = location.origin + location.pathname + '#replay=' +
+          btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=/g, '');
+      // A browser takes an address of 2 MB at most.
+      if (text.length > 2e6) throw Error('the game is too long');
+      history.replaceState(null, '', link = linkBox.value = text);
+      return navigator.clipboard.writeText(link);
+    }).then(function () {
+      linkBox.hidden = true;
+      page.note('The link is copied.');
+    }, function (error) {
+      page.note('No link was copied: ' + error.message + (link ? '. Here it is:' : '.'));
+      linkBox.hidden = !link;
+      if (link) linkBox.select();
+    });
+  });
+
+  // A link's demo, inflated to no more than the longest demo there is.
+  page.unpack = function (data) {
+    if (/[^\w-]/.test(data) || data.length % 4 == 1) throw Error('its data is not base64url');
+    var reader = new Blob([Uint8Array.from(atob(data.replace(/-/g, '+').replace(/_/g, '/')),
+        function (c) { return c.charCodeAt(0); })]).stream()
+        .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    var parts = [];
+    var total = 0;
+    return reader.read().then(function more(part) {
+      if (part.done) return new Blob(parts).arrayBuffer();
+      parts.push(part.value);
+      if ((total += part.value.length) > page.kMaxDemoBytes) {
+        throw Error('it is longer than any demo');
+      }
+      return reader.read().then(more);
+    });
+  };
+  // A replay link put into the address bar of this page plays at once.
+  addEventListener('hashchange', function () {
+    if (/^#replay=/.test(location.hash)) location.reload();
+  });
+
+  // While the GIF is made neither button has a game to act on: clicks go nowhere.
+  $('save-gif').addEventListener('click', function () {
+    if (Module.brombelSaveGif) Module.brombelSaveGif();
+  });
+})();

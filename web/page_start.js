@@ -1,0 +1,69 @@
+// Which run the module starts with: a fresh game, the address's scripted run, a link's
+// replay or a watched file; and Play again.
+(function () {
+  'use strict';
+  var page = window.brombelPage;
+  if (!page) return;  // no WebAssembly: nothing to play
+  var $ = document.getElementById.bind(document);
+  var textConsole = $('console');
+  var again = $('again');
+
+  // The address can ask for a scripted run, as the headless host's options do. Its
+  // parameters go to the module as they are, each name and value in turn: the
+  // module's option table says which the page takes and refuses the rest by name
+  // (hosts/web/web_options.h). Only the demo file is fetched here, before the module
+  // starts: demo=FILE names a file beside this page.
+  var params = new URLSearchParams(location.search);
+  var args = [];
+  params.forEach(function (value, name) { args.push(name, value); });
+  var start = page.startModule;
+  var demoName = params.get('demo');
+  Module.arguments = args;
+
+  function refuse(why) {
+    console.warn('brombel: ' + why);
+    page.show('refused', why);
+  }
+
+  again.addEventListener('click', function () {
+    if (page.watching) return location.assign(location.pathname);
+    if (!Module.brombelPlayAgain) return;
+    textConsole.textContent = '';
+    Module.brombelPlayAgain();
+  });
+
+  // A replay plays from its first frame, steering ignored, as demo=FILE does; then
+  // "Play" starts a game of the player's own.
+  function watch(name, data) {
+    page.watching = true;
+    again.textContent = 'Play';
+    page.messages.refused = 'This replay cannot be played: ';
+    Module.arguments = ['demo', name];
+    page.files[name] = new Uint8Array(data);
+    start();
+  }
+  var hash = location.hash;
+  if (/^#replay=/.test(hash)) {
+    Promise.resolve(hash.slice(8)).then(page.unpack).then(function (data) {
+      watch('#replay', data);
+    }, function (error) {
+      page.note('This replay link does not play (' + error.message + '): here is a fresh game.');
+      start();
+    });
+  } else if (hash === '#watch') {
+    page.takeWatchedFile().then(function (file) {
+      return file.arrayBuffer().then(function (data) { watch(file.name, data); });
+    }).catch(start);
+  } else if (demoName === null) {
+    start();
+  } else if (!/^\w[\w.-]*$/.test(demoName)) {
+    refuse('demo=' + demoName + ' is not the name of a file beside the page');
+  } else {
+    page.fetchFile(demoName).then(function (data) {
+      page.files[demoName] = new Uint8Array(data);
+      start();
+    }).catch(function (error) {
+      refuse('cannot read the demo ' + demoName + ': ' + error.message);
+    });
+  }
+})();
