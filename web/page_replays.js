@@ -54,23 +54,50 @@
     });
   });
 
-  // A link's demo, inflated to no more than the longest demo there is.
+  // A link's demo, inflated to no more than the longest demo there is. What a message
+  // put after the link (a full stop, a bracket, spaces) is none of it. A failure says
+  // what the player can do about it: "This replay link is " + its message.
   page.unpack = function (data) {
-    if (/[^\w-]/.test(data) || data.length % 4 == 1) throw Error('its data is not base64url');
+    data = data.replace(/(%20|[^\w-])+$/, '');
+    if (/[^\w-]/.test(data) || data.length % 4 == 1) {
+      throw Error('damaged: it has characters no replay link has');
+    }
     var reader = new Blob([Uint8Array.from(atob(data.replace(/-/g, '+').replace(/_/g, '/')),
         function (c) { return c.charCodeAt(0); })]).stream()
         .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
     var parts = [];
     var total = 0;
+    var tooLong = Error('too long: it holds more than the longest game there is');
     return reader.read().then(function more(part) {
       if (part.done) return new Blob(parts).arrayBuffer();
       parts.push(part.value);
-      if ((total += part.value.length) > page.kMaxDemoBytes) {
-        throw Error('it is longer than any demo');
-      }
+      if ((total += part.value.length) > page.kMaxDemoBytes) throw tooLong;
       return reader.read().then(more);
+    }).catch(function (error) {
+      // The inflating failed: the address was cut short, most likely.
+      throw error === tooLong ? error : Error('incomplete: copy the whole address');
     });
   };
+
+  // A replay's own controls (hosts/web/web_host.h): pause, 1x, 2x or 4x, to its end.
+  var speed = 1;
+  function play(at) {
+    game('replay_speed')(page.paused ? 0 : at);
+    page.render();
+  }
+  $('pause').addEventListener('click', function () {
+    page.paused = !page.paused;
+    play(speed);
+  });
+  $('speed').addEventListener('click', function () {
+    speed = speed === 4 ? 1 : speed * 2;
+    this.textContent = 'Speed ' + speed + 'x';
+    play(speed);
+  });
+  $('skip').addEventListener('click', function () {
+    page.paused = false;
+    play(Infinity);
+  });
   // A replay link put into the address bar of this page plays at once.
   addEventListener('hashchange', function () {
     if (/^#replay=/.test(location.hash)) location.reload();
@@ -78,6 +105,7 @@
 
   // While the GIF is made neither button has a game to act on: clicks go nowhere.
   $('save-gif').addEventListener('click', function () {
+    page.note('');  // the GIF's own note comes when it is saved
     if (Module.brombelSaveGif) Module.brombelSaveGif();
   });
 })();

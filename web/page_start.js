@@ -27,6 +27,8 @@
 
   again.addEventListener('click', function () {
     if (page.watching) return location.assign(location.pathname);
+    if (page.updateReady) return location.reload();  // the new build plays
+    page.note('');
     if (!Module.brombelPlayAgain) return;
     textConsole.textContent = '';
     Module.brombelPlayAgain();
@@ -38,6 +40,7 @@
     page.watching = true;
     again.textContent = 'Play';
     page.messages.refused = 'This replay cannot be played: ';
+    page.messages.stopped = 'The replay is over.';
     Module.arguments = ['demo', name];
     page.files[name] = new Uint8Array(data);
     start();
@@ -47,7 +50,7 @@
     Promise.resolve(hash.slice(8)).then(page.unpack).then(function (data) {
       watch('#replay', data);
     }, function (error) {
-      page.note('This replay link does not play (' + error.message + '): here is a fresh game.');
+      page.note('This replay link is ' + error.message + '. Here is a fresh game.');
       start();
     });
   } else if (hash === '#watch') {

@@ -161,7 +161,7 @@ int first_showing(int from_at, int from, int to) { return (from_at * to + from -
 }  // namespace
 
 GifShape gif_shape(int scale, bool square_pixels) {
-  if (scale <= 0) return GifShape{};
+  if (scale <= 0 || scale > kMaxGifScale) return GifShape{};
   return GifShape{kWidth * scale, (square_pixels ? kHeight : kShownHeight) * scale};
 }
 
@@ -255,7 +255,6 @@ void GifEncoder::write_picture(const Picture& picture, int delay_cs) {
   bytes_.push_back(local ? '\x87' : 0);  // a local table of 2^8 entries, not interlaced
   if (local) write_colours(picture.colours);
   LzwPacker packer(bytes_);
-  row_.resize(static_cast<size_t>(right - left));
   for (int y = top; y < bottom; ++y) {
     const uint8_t* from = picture.pixels.data() + y * kHeight / shape_.height * kWidth;
     for (int x = left; x < right; ++x) {

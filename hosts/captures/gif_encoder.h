@@ -25,13 +25,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "hosts/core/run/refresh_sink.h"
 #include "platform/machine.h"
 #include "platform/palette_rgb.h"
 
 namespace host {
+
+// --gif-scale's largest.
+inline constexpr int kMaxGifScale = 8;
+inline constexpr int kMaxGifWidth = pc::kScreenWidth * kMaxGifScale;
 
 // The GIF's size in pixels: the VGA's own 320 x 200 unless a scale is asked for.
 struct GifShape {
@@ -81,7 +84,7 @@ class GifEncoder : public RefreshSink {
 
   const GifShape shape_;
   std::string bytes_;
-  std::vector<uint8_t> row_;  // one row of a picture at the GIF's size
+  std::array<uint8_t, kMaxGifWidth> row_{};  // one row of a picture at the GIF's size
   bool header_written_ = false;
   Colours global_colours_{};
   Picture shown_;    // what a viewer shows after the pictures written so far

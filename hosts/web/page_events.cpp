@@ -107,18 +107,10 @@ EMSCRIPTEN_KEEPALIVE void brombel_gamepad_gone() {
   if (host::WebHost* web_host = host::WebHost::current()) web_host->gamepad_gone();
 }
 
-// A replay's controls: paused (1) or playing on (0); its speed, 1 for as recorded; to
-// its end at once.
-EMSCRIPTEN_KEEPALIVE void brombel_pause_replay(int paused) {
-  if (host::WebHost* web_host = host::WebHost::current()) web_host->pause_replay(paused != 0);
-}
-
-EMSCRIPTEN_KEEPALIVE void brombel_replay_rate(double rate) {
-  if (host::WebHost* web_host = host::WebHost::current()) web_host->set_replay_rate(rate);
-}
-
-EMSCRIPTEN_KEEPALIVE void brombel_skip_replay() {
-  if (host::WebHost* web_host = host::WebHost::current()) web_host->skip_replay_to_end();
+// A replay's controls: `speed` 0 pauses it, 1 plays it as recorded, 2 or 4 faster, and
+// Infinity plays it to its end at once.
+EMSCRIPTEN_KEEPALIVE void brombel_replay_speed(double speed) {
+  if (host::WebHost* web_host = host::WebHost::current()) web_host->set_replay_speed(speed);
 }
 
 EMSCRIPTEN_KEEPALIVE void brombel_animation_frame() {

@@ -17,7 +17,6 @@ WebClock::WebClock() : anchor_ms_(emscripten_get_now()) {}
 double WebClock::browser_ms() const { return emscripten_get_now(); }
 
 uint64_t WebClock::now_us() const {
-  if (held_) return anchor_us_;
   double elapsed_ms = (browser_ms() - anchor_ms_) * rate_;
   return anchor_us_ + (elapsed_ms <= 0 ? 0 : static_cast<uint64_t>(elapsed_ms * kUsPerMs));
 }
@@ -27,37 +26,24 @@ void WebClock::anchor() {
   anchor_ms_ = browser_ms();
 }
 
-void WebClock::hold() {
-  anchor();
-  held_ = true;
-}
-
-void WebClock::go_on() {
-  anchor_ms_ = browser_ms();
-  held_ = false;
-}
-
 void WebClock::set_rate(double rate) {
-  if (rate <= 0) return;
   anchor();
   rate_ = rate;
 }
 
 void WebClock::sleep_until_us(uint64_t deadline_us) {
   uint64_t now = now_us();
-  if (now >= deadline_us) return;
-  if (running_ahead_) {
-    anchor_us_ += deadline_us - now;
-    if (browser_ms() >= next_turn_ms_) {
-      emscripten_sleep(0);
-      next_turn_ms_ = browser_ms() + kAheadSliceMs;
-    }
-    return;
-  }
+  if (now >= deadline_us || rate_ <= 0) return;
   // A timer set from inside another one waits at least 4 ms once they nest deeply,
   // and wakes late by up to a millisecond or so: whatever it misses by, the caller's
   // next deadline accounts for. It never wakes early by more than the rounding.
   double left_ms = static_cast<double>(deadline_us - now) / kUsPerMs / rate_;
+  if (running_ahead_) {
+    anchor_us_ += deadline_us - now;
+    if (browser_ms() < next_turn_ms_) return;
+    next_turn_ms_ = browser_ms() + kAheadSliceMs;
+    left_ms = 0;
+  }
   emscripten_sleep(static_cast<unsigned int>(left_ms + 0.5));
 }
 

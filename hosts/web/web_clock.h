@@ -28,10 +28,8 @@ class WebClock {
   // ended, not from when its timer happened to wake (delay_deadlines.h).
   void delay_us(uint64_t duration_us);
 
-  // From hold() to go_on() no time passes on the clock.
-  void hold();
-  void go_on();
-  // From now on the clock runs `rate` times as fast as the browser's (more than 0).
+  // From now on the clock runs `rate` times as fast as the browser's; at 0 it stands
+  // still, and nothing may sleep on it.
   void set_rate(double rate);
   // While running ahead, a sleep puts the clock at its deadline at once; the browser
   // still gets the page back every few milliseconds of its own time.
@@ -45,7 +43,6 @@ class WebClock {
   uint64_t anchor_us_ = 0;  // what the clock read at anchor_ms_
   double anchor_ms_;
   double rate_ = 1;
-  bool held_ = false;
   bool running_ahead_ = false;
   double next_turn_ms_ = 0;  // when a clock running ahead gives the browser a turn
   DelayDeadlines delays_;

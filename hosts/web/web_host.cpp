@@ -45,14 +45,13 @@ WebHost* WebHost::current() { return g_current; }
 
 std::optional<pc::EndReason> WebHost::key_test(pc::Machine& machine) {
   machine_ = &machine;
-  wait_while_held();
   FrameDecision decision = session_.begin_frame(machine, requested_end_);
   live_ = decision.live_input;
   return decision.end;
 }
 
-// A game of the player's own waits at the key test after its first frame, whose picture
-// is up by then: the frame it opens is the first the player plays.
+// A game of the player's own waits in its first frame's delay, once its picture is up:
+// the next frame is the first the player plays. A replay pauses in a frame's delay.
 bool WebHost::held() const {
   if (session_.playing()) return replay_paused_ && !skipping_;
   return !player_arrived_ && pc::run().frames_begun == 1;
@@ -60,9 +59,9 @@ bool WebHost::held() const {
 
 void WebHost::wait_while_held() {
   if (!held()) return;
-  clock_.hold();
+  clock_.set_rate(0);
   while (held() && !requested_end_.has_value()) page::wait_for_wake();
-  clock_.go_on();
+  clock_.set_rate(replay_speed_);
 }
 
 void WebHost::player_arrived() {
@@ -71,20 +70,16 @@ void WebHost::player_arrived() {
   page::wake();
 }
 
-void WebHost::pause_replay(bool paused) {
+void WebHost::set_replay_speed(double speed) {
   if (!session_.playing()) return;
-  replay_paused_ = paused;
-  page::wake();
-}
-
-void WebHost::set_replay_rate(double rate) {
-  if (session_.playing()) clock_.set_rate(rate);
-}
-
-void WebHost::skip_replay_to_end() {
-  if (!session_.playing()) return;
-  skipping_ = true;
-  clock_.run_ahead();
+  replay_paused_ = speed <= 0;
+  if (std::isinf(speed)) {
+    skipping_ = true;
+    clock_.run_ahead();
+  } else if (speed > 0) {
+    replay_speed_ = speed;
+    clock_.set_rate(speed);
+  }
   page::wake();
 }
 
@@ -106,6 +101,7 @@ void WebHost::mouse_query(pc::Machine& machine) {
 void WebHost::delay_ms(pc::Machine& machine, uint32_t ms) {
   machine_ = &machine;
   show_first_frame();
+  wait_while_held();
   clock_.delay_us(static_cast<uint64_t>(ms) * kUsPerMs);
 }
 

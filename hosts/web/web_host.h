@@ -80,11 +80,10 @@ class WebHost final : public pc::Host {
   // The browser is about to draw a frame: the canvas gets the newest picture.
   void animation_frame();
 
-  // A replay's controls (nothing to a game of the player's own): paused or not; at
-  // `rate` times its speed; played to its end without waiting.
-  void pause_replay(bool paused);
-  void set_replay_rate(double rate);
-  void skip_replay_to_end();
+  // A replay's controls (nothing to a game of the player's own): 0 pauses it, a speed
+  // plays it at that many times the recorded one, and an infinite one plays it to its
+  // end without waiting.
+  void set_replay_speed(double speed);
 
  private:
   void present();
@@ -115,6 +114,7 @@ class WebHost final : public pc::Host {
   bool shown_picture_ = false;
   bool player_arrived_ = false;
   bool replay_paused_ = false;
+  double replay_speed_ = 1;     // times as fast as recorded
   bool skipping_ = false;       // a replay running to its end
   bool hovering_ = false;       // no lock: the mouse is the PC's over the canvas
   bool lock_available_ = true;  // the browser has pointer lock

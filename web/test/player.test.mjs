@@ -94,7 +94,6 @@ describe('a replay on the page', () => {
       const paused_at = await frames(page);
       await browser_frames(page, 30);
       assert.equal(await frames(page), paused_at, 'no frame runs while paused');
-      assert.match(await page.textContent('#message'), /paused/);
       await page.click('#pause');
       assert.equal(await page.textContent('#pause'), 'Pause');
 

@@ -130,7 +130,7 @@ times as tall as a pixel is wide), or N\~\(mu\~320 by N\~\(mu\~200 with
 N is 1 to 8; without it, the GIF has the VGA's own 320\~\(mu\~200 pixels.)"),
      .number = &Options::gif_scale,
      .low = 1,
-     .high = 8},
+     .high = 8},  // kMaxGifScale (hosts/captures/gif_encoder.h)
     {.name = "screenshot-dir",
      .value = "DIR",
      .kind = OptionKind::kPath,
