@@ -40,7 +40,7 @@
     page.watching = true;
     again.textContent = 'Play';
     page.messages.refused = 'This replay cannot be played: ';
-    page.messages.stopped = 'The replay is over.';
+    page.messages.stopped = page.messages.over = 'The replay is over.';
     Module.arguments = ['demo', name];
     page.files[name] = new Uint8Array(data);
     start();

@@ -205,6 +205,7 @@ void WebHost::lock_changed(bool locked) {
 }
 
 void WebHost::lock_refused() {
+  player_arrived();  // the click that asked for the lock
   capture_.lock_refused();
   hovering_ = true;
   hover(over_canvas_);

@@ -177,8 +177,10 @@ describe('a game of the player\'s own', () => {
       const link = await page.evaluate(() => window.brombelCopied[0]);
       const replay = await open_page_in(browser.context, link);
       try {
-        await wait_for_state(replay.page, 'stopped', 60000);
+        // The game ended with Esc, and so does its replay.
+        await wait_for_state(replay.page, 'over', 60000);
         assert.equal(await frames(replay.page), played, 'the replay plays the game, no wait');
+        assert.equal(await replay.page.textContent('#message'), 'The replay is over.');
       } finally {
         await replay.page.close();
       }

@@ -60,7 +60,8 @@ export async function wait_for_state(page, state, timeout = 10000) {
 // A game of the player's own waits at its first picture for the player: a click on the
 // picture starts it, and captures the mouse.
 export async function start_game(page) {
-  await wait_for_state(page, 'ready');
+  await page.waitForFunction(() => ['ready', 'released', 'lock-refused'].includes(
+      document.body?.getAttribute('data-state')), null, { timeout: 10000, polling: 20 });
   const box = await page.box('#screen');
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
