@@ -59,9 +59,9 @@ bool WebHost::held() const {
 
 void WebHost::wait_while_held() {
   if (!held()) return;
-  clock_.set_rate(0);
+  clock_.hold();
   while (held() && !requested_end_.has_value()) page::wait_for_wake();
-  clock_.set_rate(replay_speed_);
+  clock_.go_on();
 }
 
 void WebHost::player_arrived() {
@@ -77,8 +77,7 @@ void WebHost::set_replay_speed(double speed) {
     skipping_ = true;
     clock_.run_ahead();
   } else if (speed > 0) {
-    replay_speed_ = speed;
-    clock_.set_rate(speed);
+    clock_.set_speed(static_cast<int>(speed));
   }
   page::wake();
 }

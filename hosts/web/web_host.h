@@ -114,7 +114,6 @@ class WebHost final : public pc::Host {
   bool shown_picture_ = false;
   bool player_arrived_ = false;
   bool replay_paused_ = false;
-  double replay_speed_ = 1;     // times as fast as recorded
   bool skipping_ = false;       // a replay running to its end
   bool hovering_ = false;       // no lock: the mouse is the PC's over the canvas
   bool lock_available_ = true;  // the browser has pointer lock

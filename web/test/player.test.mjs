@@ -110,7 +110,7 @@ describe('a replay on the page', () => {
       await page.click('#speed');
       assert.equal(await page.textContent('#speed'), 'Speed 4x');
       const at_4x = await rate();
-      assert.ok(at_4x > 2 * at_1x, `${at_4x} frames at 4x, ${at_1x} at 1x`);
+      assert.ok(at_4x > 2.5 * at_1x, `${at_4x} frames at 4x, ${at_1x} at 1x`);
 
       await page.click('#skip');
       await wait_for_state(page, 'stopped', 10000);
