@@ -38,6 +38,7 @@
   // "Play" starts a game of the player's own.
   function watch(name, data) {
     page.watching = true;
+    document.body.setAttribute('data-watching', '');  // the picture takes no clicks
     again.textContent = 'Play';
     page.messages.refused = 'This replay cannot be played: ';
     page.messages.stopped = page.messages.over = 'The replay is over.';
