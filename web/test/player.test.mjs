@@ -192,8 +192,11 @@ describe('a game of the player\'s own', () => {
 });
 
 describe('a page that stays put', () => {
-  test('the picture keeps its place and size whatever the message says', async () => {
-    const { page } = await open_page();
+  test('the picture keeps its place and size whatever the message and the notes say',
+       async () => {
+    const { page } = await open_page('', [() => {
+      navigator.clipboard.writeText = () => Promise.resolve();
+    }]);
     try {
       await page.setViewportSize({ width: 1600, height: 1000 });
       await wait_for_state(page, 'ready');
@@ -209,6 +212,11 @@ describe('a page that stays put', () => {
       await note('released');
       await start_game(page);
       await note('captured again');
+      await page.evaluate(() => document.exitPointerLock());
+      await wait_for_state(page, 'released');
+      await page.click('#copy');
+      await page.waitForFunction(() => document.getElementById('warning').textContent !== '');
+      await note('a note');
       for (const { what, box } of boxes.slice(1)) {
         assert.deepEqual(box, boxes[0].box, `${what}: ${JSON.stringify(boxes)}`);
       }
