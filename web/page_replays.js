@@ -54,28 +54,41 @@
     });
   });
 
-  // A link's demo, inflated to no more than the longest demo there is. What a message
-  // put after the link (a full stop, a bracket, spaces) is none of it. A failure says
-  // what the player can do about it: "This replay link is " + its message.
+  // A link's demo, inflated to no more than the longest demo there is.
   page.unpack = function (data) {
-    data = data.replace(/(%20|[^\w-])+$/, '');
-    if (/[^\w-]/.test(data) || data.length % 4 == 1) {
-      throw Error('damaged: it has characters no replay link has');
-    }
+    if (/[^\w-]/.test(data) || data.length % 4 == 1) throw Error('its data is not base64url');
     var reader = new Blob([Uint8Array.from(atob(data.replace(/-/g, '+').replace(/_/g, '/')),
         function (c) { return c.charCodeAt(0); })]).stream()
         .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
     var parts = [];
     var total = 0;
-    var tooLong = Error('too long: it holds more than the longest game there is');
     return reader.read().then(function more(part) {
       if (part.done) return new Blob(parts).arrayBuffer();
       parts.push(part.value);
-      if ((total += part.value.length) > page.kMaxDemoBytes) throw tooLong;
+      if ((total += part.value.length) > page.kMaxDemoBytes) {
+        throw Error('it is longer than any demo');
+      }
       return reader.read().then(more);
-    }).catch(function (error) {
-      // The inflating failed: the address was cut short, most likely.
-      throw error === tooLong ? error : Error('incomplete: copy the whole address');
+    });
+  };
+  // A replay link put into the address bar of this page plays at once.
+  addEventListener('hashchange', function () {
+    if (/^#replay=/.test(location.hash)) location.reload();
+  });
+
+  // A link as a player pastes it: what a message put after it (a full stop, a bracket,
+  // spaces) is none of it, and a failure says what the player can do about it, as
+  // "This replay link is " + its message.
+  page.readLink = function (data) {
+    data = data.replace(/(%20|[^\w-])+$/, '');
+    if (/[^\w-]/.test(data) || data.length % 4 == 1) {
+      return Promise.reject(Error('damaged: it has characters no replay link has'));
+    }
+    return Promise.resolve(data).then(page.unpack).catch(function (error) {
+      // Else the inflating failed: the address was cut short, most likely.
+      throw Error(/longer than any demo/.test(error.message)
+          ? 'too long: it holds more than the longest game there is'
+          : 'incomplete: copy the whole address');
     });
   };
 
@@ -97,10 +110,6 @@
   $('skip').addEventListener('click', function () {
     page.paused = false;
     play(Infinity);
-  });
-  // A replay link put into the address bar of this page plays at once.
-  addEventListener('hashchange', function () {
-    if (/^#replay=/.test(location.hash)) location.reload();
   });
 
   // While the GIF is made neither button has a game to act on: clicks go nowhere.

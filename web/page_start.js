@@ -37,18 +37,19 @@
   // A replay plays from its first frame, steering ignored, as demo=FILE does; then
   // "Play" starts a game of the player's own.
   function watch(name, data) {
+    // What the page says of a replay, and its picture takes no clicks (page_state.js).
+    page.messages.stopped = page.messages.over = 'The replay is over.';
+    document.body.setAttribute('data-watching', '');
     page.watching = true;
-    document.body.setAttribute('data-watching', '');  // the picture takes no clicks
     again.textContent = 'Play';
     page.messages.refused = 'This replay cannot be played: ';
-    page.messages.stopped = page.messages.over = 'The replay is over.';
     Module.arguments = ['demo', name];
     page.files[name] = new Uint8Array(data);
     start();
   }
   var hash = location.hash;
   if (/^#replay=/.test(hash)) {
-    Promise.resolve(hash.slice(8)).then(page.unpack).then(function (data) {
+    page.readLink(hash.slice(8)).then(function (data) {
       watch('#replay', data);
     }, function (error) {
       page.note('This replay link is ' + error.message + '. Here is a fresh game.');
