@@ -87,7 +87,7 @@
     return Promise.resolve(data).then(page.unpack).catch(function (error) {
       // Else the inflating failed: the address was cut short, most likely.
       throw Error(/longer than any demo/.test(error.message)
-          ? 'too long: it holds more than the longest game there is'
+          ? 'too long: its game is longer than any demo'
           : 'incomplete: copy the whole address');
     });
   };

@@ -129,7 +129,7 @@ describe('a replay link', () => {
     }
   });
 
-  // Each one line on the page that a player can act on, and a fresh game under it.
+  // Each one line on the page, and a fresh game under it.
   const kBroken = [
     ['data that is not base64url', '#replay=AA*AA',
      /^This replay link is damaged: it has characters no replay link has\./],
@@ -139,7 +139,7 @@ describe('a replay link', () => {
     // 129 MiB of one digit, in a link of 175 KB: refused at the demo limit.
     ['data that inflates past the longest demo',
      `#replay=${deflateRawSync(Buffer.alloc(129 << 20, '0')).toString('base64url')}`,
-     /^This replay link is too long: it holds more than the longest game there is\./],
+     /^This replay link is too long: its game is longer than any demo\./],
   ];
   for (const [what, given, says] of kBroken) {
     test(`with ${what} says so in a line and starts a fresh game`, async () => {
