@@ -86,6 +86,11 @@ class WebHost final : public pc::Host {
   void set_replay_speed(double speed);
 
  private:
+  // The player did something the game takes: a game waiting for them goes on.
+  void player_arrived();
+  // Whether the game waits in this frame's delay: for the player, or a replay paused.
+  bool held() const;
+  void wait_while_held();
   void present();
   void show_first_frame();
   void request_end(pc::EndReason reason);
@@ -94,11 +99,6 @@ class WebHost final : public pc::Host {
   // refused it.
   void hover(bool over_canvas);
   void set_state(const char* state);
-  // The player did something the game takes: a game waiting for them goes on.
-  void player_arrived();
-  // Whether the game waits at this key test: for the player, or a replay paused.
-  bool held() const;
-  void wait_while_held();
 
   Session& session_;
   pc::Machine* machine_;
