@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "hosts/captures/gif_writer.h"
@@ -47,6 +48,8 @@ class RecordWriter final : public OutputWriter {
 // --gif: what the display showed, picture by picture.
 class GifStreamWriter final : public OutputWriter {
  public:
+  explicit GifStreamWriter(const Options& options)
+      : gif_(gif_shape(options.gif_scale, options.square_pixels)) {}
   bool open(int64_t, Session& session, std::string* error) override {
     if (!gif_.open(std::move(file_), error)) return false;
     session.add_sink(&gif_);
@@ -71,8 +74,12 @@ class PictureFileWriter final : public OutputWriter {
 };
 
 template <typename Writer>
-std::unique_ptr<OutputWriter> make() {
-  return std::make_unique<Writer>();
+std::unique_ptr<OutputWriter> make(const Options& options) {
+  if constexpr (std::is_constructible_v<Writer, const Options&>) {
+    return std::make_unique<Writer>(options);
+  } else {
+    return std::make_unique<Writer>();
+  }
 }
 
 struct OutputKind {
@@ -81,7 +88,7 @@ struct OutputKind {
   Written written;
   const char* noun;  // how a run cut short names what it did not write
   Failure failure;
-  std::unique_ptr<OutputWriter> (*make_writer)();
+  std::unique_ptr<OutputWriter> (*make_writer)(const Options&);
 };
 
 // In the order the checks name them; at the end the streams go first.
@@ -116,7 +123,7 @@ bool OutputWriter::open(int64_t, Session&, std::string*) { return true; }
 RunOutputs::RunOutputs(const Options& options) {
   for (const OutputKind& kind : kOutputKinds) {
     const std::optional<std::string>& path = options.*kind.path;
-    if (path.has_value()) outputs_.push_back(Output{&kind, *path, kind.make_writer()});
+    if (path.has_value()) outputs_.push_back(Output{&kind, *path, kind.make_writer(options)});
   }
 }
 

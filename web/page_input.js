@@ -91,9 +91,18 @@
   });
   // Pressed as soon as a finger is on it, whatever other fingers do (a tap makes no
   // click while another finger steers); from the keyboard, when it is clicked.
+  // The Esc button asks once more before it ends the game: a finger finds it by mistake.
+  var escAsked = 0;
   function screenKey(button, key) {
     function press() {
-      if (page.live) keyDown({ key: key, code: '', ctrlKey: false, altKey: false, metaKey: false }, true);
+      if (!page.live) return;
+      if (key === 'Escape') {
+        clearTimeout(escAsked);
+        escAsked = escAsked ? 0 : setTimeout(function () { escAsked = 0; page.note(''); }, 4e3);
+        page.note(escAsked ? 'Tap Esc again to end the game.' : '');
+        if (escAsked) return;
+      }
+      keyDown({ key: key, code: '', ctrlKey: false, altKey: false, metaKey: false }, true);
     }
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();

@@ -98,8 +98,45 @@
     if (/^#replay=/.test(location.hash)) location.reload();
   });
 
+  // A link as a player pastes it: what a message put after it (a full stop, a bracket,
+  // spaces) is none of it, and a failure says what the player can do about it, as
+  // "This replay link is " + its message.
+  page.readLink = function (data) {
+    data = data.replace(/(%20|[^\w-])+$/, '');
+    if (/[^\w-]/.test(data) || data.length % 4 == 1) {
+      return Promise.reject(Error('damaged: it has characters no replay link has'));
+    }
+    return Promise.resolve(data).then(page.unpack).catch(function (error) {
+      // Else the inflating failed: the address was cut short, most likely.
+      throw Error(/longer than any demo/.test(error.message)
+          ? 'too long: its game is longer than any demo'
+          : 'incomplete: copy the whole address');
+    });
+  };
+
+  // A replay's own controls (hosts/web/web_host.h): pause, 1x, 2x or 4x, to its end.
+  var speed = 1;
+  function play(at) {
+    game('replay_speed')(page.paused ? 0 : at);
+    page.render();
+  }
+  $('pause').addEventListener('click', function () {
+    page.paused = !page.paused;
+    play(speed);
+  });
+  $('speed').addEventListener('click', function () {
+    speed = speed === 4 ? 1 : speed * 2;
+    this.textContent = 'Speed ' + speed + 'x';
+    play(speed);
+  });
+  $('skip').addEventListener('click', function () {
+    page.paused = false;
+    play(Infinity);
+  });
+
   // While the GIF is made neither button has a game to act on: clicks go nowhere.
   $('save-gif').addEventListener('click', function () {
+    page.note('');  // the GIF's own note comes when it is saved
     if (Module.brombelSaveGif) Module.brombelSaveGif();
   });
 })();

@@ -27,6 +27,8 @@
 
   again.addEventListener('click', function () {
     if (page.watching) return location.assign(location.pathname);
+    if (page.updateReady) return location.reload();  // the new build plays
+    page.note('');
     if (!Module.brombelPlayAgain) return;
     textConsole.textContent = '';
     Module.brombelPlayAgain();
@@ -36,6 +38,9 @@
   // "Play" starts a game of the player's own. The address's parameters hold for it as
   // for any run (frames=N ends it there, dump=FILE is refused), but for a second demo.
   function watch(name, data) {
+    // What the page says of a replay, and its picture takes no clicks (page_state.js).
+    page.messages.stopped = page.messages.over = 'The replay is over.';
+    document.body.setAttribute('data-watching', '');
     page.watching = true;
     again.textContent = 'Play';
     page.messages.refused = 'This replay cannot be played: ';
@@ -46,10 +51,10 @@
   }
   var hash = location.hash;
   if (/^#replay=/.test(hash)) {
-    Promise.resolve(hash.slice(8)).then(page.unpack).then(function (data) {
+    page.readLink(hash.slice(8)).then(function (data) {
       watch('#replay', data);
     }, function (error) {
-      page.note('This replay link does not play (' + error.message + '): here is a fresh game.');
+      page.note('This replay link is ' + error.message + '. Here is a fresh game.');
       start();
     });
   } else if (hash === '#watch') {

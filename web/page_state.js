@@ -28,7 +28,7 @@
     escapeKept: false,  // in full screen, the browser hands Esc to the page
     messages: {
       loading: 'Loading…',
-      update: 'A new version of Brombel is ready: reload the page to play it.',
+      update: 'A new version of Brombel is ready: Play again plays it.',
       captured: 'Esc frees the mouse; a second Esc ends the game.',
       'captured-full': 'Esc ends the game.',
       released: 'The mouse is free. Click the picture to play on, or press Esc again ' +
@@ -64,7 +64,10 @@
     var state = page.state;
     var key = state === 'captured' && page.escapeKept ? 'captured-full' : state;
     var text = page.messages.hasOwnProperty(key) ? page.messages[key] : '';
-    if (state === 'ready') text = hint();
+    if (state === 'ready') text = page.watching ? 'Watching a replay.' : hint();
+    // A replay's own controls, while it plays (page_replays.js).
+    $('replay').hidden = !(page.watching && state === 'ready');
+    $('pause').textContent = page.paused ? 'Go on' : 'Pause';
     message.textContent = text + detail;
     fullscreenButton.textContent = fullscreen() ? 'Leave full screen' : 'Full screen';
     // After a replay, the same button starts a game of the player's own.
@@ -116,8 +119,12 @@
     // (Until the input's part has run, nothing has asked for Esc.)
     if (page.keepEscape) page.keepEscape(!gameEnded() && fullscreen());
     render();
-    // Enter, Space or a gamepad's A then starts the next game.
-    if (name === 'over') again.focus();
+    // Enter, Space or a gamepad's A then starts the next game; a new build is looked for,
+    // for the next one (page_storage.js).
+    if (name === 'over') {
+      again.focus();
+      page.lookForUpdate();
+    }
   }
   show('loading');
 

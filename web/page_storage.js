@@ -47,14 +47,22 @@
   });
 
   // A reload without a network still plays: the service worker keeps the page's files.
-  // A new build, once its worker has kept the whole of it, is the next visit's; it may
-  // take over before this page registers, so the page listens from the start.
-  if ('serviceWorker' in navigator) {
-    var hadWorker = !!navigator.serviceWorker.controller;
-    navigator.serviceWorker.addEventListener('controllerchange', function () {
+  // A new build, once its worker has kept the whole of it, is the next game's (Play
+  // again loads it) or the next visit's; it may take over before this page registers,
+  // so the page listens from the start. Each game's end asks the server for one.
+  var workers = navigator.serviceWorker;
+  page.lookForUpdate = function () {};
+  if (workers) {
+    var hadWorker = !!workers.controller;
+    workers.addEventListener('controllerchange', function () {
       if (hadWorker) page.note(page.messages.update);
+      page.updateReady = hadWorker;
       hadWorker = true;
     });
+    page.lookForUpdate = function () {
+      workers.getRegistration().then(function (kept) { return kept && kept.update(); })
+          .catch(function () {});
+    };
   }
   // Registered once the first picture is up: installing it fetches every file of the
   // page again, which would only stand in the first picture's way.

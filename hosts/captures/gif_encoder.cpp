@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kWidth = pc::kScreenWidth;
 constexpr int kHeight = pc::kScreenHeight;
+// The 4:3 shape of mode 13h on the monitor, at scale 1.
+constexpr int kShownHeight = 240;
 // A GIF delay is 16 bits of hundredths; a picture shown longer is written again.
 constexpr uint64_t kMaxDelayCs = 60000;
 static_assert(kMaxDelayCs <= 0xffff);
@@ -153,7 +155,16 @@ class LzwPacker {
   int block_used_ = 0;
 };
 
+// The first of the GIF's `to` pixels along a side that shows pixel `from_at` (or
+// beyond) of the VGA's `from`: GIF pixel i shows VGA pixel i * from / to.
+int first_showing(int from_at, int from, int to) { return (from_at * to + from - 1) / from; }
+
 }  // namespace
+
+GifShape gif_shape(int scale, bool square_pixels) {
+  if (scale <= 0 || scale > kMaxGifScale) return GifShape{};
+  return GifShape{kWidth * scale, (square_pixels ? kHeight : kShownHeight) * scale};
+}
 
 void GifEncoder::present(uint64_t refresh, const pc::Machine& machine) {
   if (machine.video_mode != pc::kModeGraphics || refresh < next_refresh_) return;
@@ -210,8 +221,8 @@ void GifEncoder::write_colours(const Colours& colours) {
 
 void GifEncoder::write_header(const Colours& colours) {
   put(bytes_, {'G', 'I', 'F', '8', '9', 'a'});
-  put16(bytes_, kWidth);
-  put16(bytes_, kHeight);
+  put16(bytes_, shape_.width);
+  put16(bytes_, shape_.height);
   // A global table of 2^8 entries, 8 bits a primary; no background, square pixels.
   put(bytes_, {0xf7, 0, 0});
   write_colours(colours);
@@ -242,6 +253,11 @@ void GifEncoder::write_image(const Picture& picture, int delay_cs) {
     rect = changed_rect(picture.pixels, shown_.pixels);
     if (rect.width == 0) rect = Rect{0, 0, 1, 1};  // a picture must cover something
   }
+  // The rectangle at the GIF's size: every GIF pixel that shows a VGA pixel in it.
+  const int left = first_showing(rect.left, kWidth, shape_.width);
+  const int top = first_showing(rect.top, kHeight, shape_.height);
+  const int right = first_showing(rect.left + rect.width, kWidth, shape_.width);
+  const int bottom = first_showing(rect.top + rect.height, kHeight, shape_.height);
   // The graphic control extension: the next picture draws over this one (disposal 1),
   // no transparent colour (its index, unused, is 255 as giflib wrote it).
   put(bytes_, {0x21, 0xf9, 4, 1 << 2});
@@ -250,12 +266,16 @@ void GifEncoder::write_image(const Picture& picture, int delay_cs) {
 
   bool local = !same_colours(picture.colours, global_colours_);
   bytes_.push_back(0x2c);
-  for (int value : {rect.left, rect.top, rect.width, rect.height}) put16(bytes_, value);
+  for (int value : {left, top, right - left, bottom - top}) put16(bytes_, value);
   bytes_.push_back(local ? '\x87' : 0);  // a local table of 2^8 entries, not interlaced
   if (local) write_colours(picture.colours);
   LzwPacker packer(bytes_);
-  for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    packer.pixels(picture.pixels.data() + y * kWidth + rect.left, rect.width);
+  for (int y = top; y < bottom; ++y) {
+    const uint8_t* from = picture.pixels.data() + y * kHeight / shape_.height * kWidth;
+    for (int x = left; x < right; ++x) {
+      row_[static_cast<size_t>(x - left)] = from[x * kWidth / shape_.width];
+    }
+    packer.pixels(row_.data(), right - left);
   }
   packer.end();
   shown_ = picture;

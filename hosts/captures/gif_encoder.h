@@ -17,6 +17,10 @@
 // the same as the one before only lengthens that one. A picture shown longer than a
 // delay holds (655.35 s) is written again, as one unchanged pixel. Pixels are packed by the
 // format's variable-length LZW, 9 to 12 bits a code.
+//
+// The GIF is the VGA's 320 x 200 pixels as they are, or the picture in the shape a
+// screen shows it (GifShape): each pixel a block of the GIF's, the rows and columns
+// of a block taken nearest to where the pixel falls, as the window's scaler takes them.
 
 #include <array>
 #include <cstdint>
@@ -29,9 +33,26 @@
 
 namespace host {
 
+// --gif-scale's largest.
+inline constexpr int kMaxGifScale = 8;
+inline constexpr int kMaxGifWidth = pc::kScreenWidth * kMaxGifScale;
+
+// The GIF's size in pixels: the VGA's own 320 x 200 unless a scale is asked for.
+struct GifShape {
+  int width = pc::kScreenWidth;
+  int height = pc::kScreenHeight;
+  bool operator==(const GifShape&) const = default;
+};
+
+// `scale` times the shape the picture is shown in: 320 x 240 (4:3, as the monitor
+// showed mode 13h), or 320 x 200 with `square_pixels`; 0 for the VGA's own pixels.
+GifShape gif_shape(int scale, bool square_pixels);
+
 class GifEncoder : public RefreshSink {
  public:
   static constexpr uint64_t kRefreshesPerPicture = 2;
+
+  explicit GifEncoder(GifShape shape = {}) : shape_(shape) {}
 
   // The display showed refresh number `refresh` (counted from switch-on) with the
   // machine's picture. Refreshes come in increasing order; a host may skip some.
@@ -63,7 +84,9 @@ class GifEncoder : public RefreshSink {
   void write_colours(const Colours& colours);
   void begin_again();
 
+  const GifShape shape_;
   std::string bytes_;
+  std::array<uint8_t, kMaxGifWidth> row_{};  // one row of a picture at the GIF's size
   bool header_written_ = false;
   Colours global_colours_{};
   Picture shown_;    // what a viewer shows after the pictures written so far

@@ -14,7 +14,7 @@ class GifWriter : public RefreshSink {
  public:
   static constexpr uint64_t kRefreshesPerPicture = GifEncoder::kRefreshesPerPicture;
 
-  GifWriter() = default;
+  explicit GifWriter(GifShape shape = {}) : encoder_(shape) {}
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
   ~GifWriter() override;  // closes, dropping any error

@@ -23,12 +23,13 @@ constexpr uint64_t kGifUs = kGifSeconds * pc::RefreshTiming::kUsPerSecond;
 class ReplayHost final : public VirtualClockHost {
  public:
   ReplayHost(Session& session, DemoStream& recording, const Keyframes* keyframes,
-             const ReplayPacing& pacing)
+             const ReplayPacing& pacing, GifShape shape)
       : session_(session),
         recording_(recording),
         keyframes_(keyframes),
         frames_(recording.frame_count()),
-        pacing_(pacing) {
+        pacing_(pacing),
+        gif_(shape) {
     next_pause_ms_ = pacing_.now_ms() + kReplaySliceMs;
   }
 
@@ -130,7 +131,7 @@ class ReplayHost final : public VirtualClockHost {
 }  // namespace
 
 uint64_t replay_to_gif(DemoStream& recording, const Keyframes* keyframes,
-                       const ReplayPacing& pacing) {
+                       const ReplayPacing& pacing, GifShape shape) {
   pc::reset_machine();
   pc::machine().switch_on_time_s = recording.time_s();
   // The console's text (the credits) was shown once, by the run itself.
@@ -138,7 +139,7 @@ uint64_t replay_to_gif(DemoStream& recording, const Keyframes* keyframes,
   pc::run().text_out = nullptr;
 
   Session session(std::nullopt, &recording, nullptr);
-  ReplayHost replay_host(session, recording, keyframes, pacing);
+  ReplayHost replay_host(session, recording, keyframes, pacing, shape);
   run_game(replay_host, session);
 
   pc::run().text_out = console;

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hosts/captures/gif_encoder.h"
 #include "hosts/core/demo/demo.h"
 #include "hosts/core/run/keyframes.h"
 
@@ -40,9 +41,10 @@ inline constexpr double kReplaySliceMs = 10;
 
 // The GIF (of the whole run when it is shorter than kGifSeconds) goes to pacing.take.
 // `recording` has been checked and is read from its first frame; `keyframes`, which
-// may be null, are the run's own. Returns the frame count the replay went on from: 0
-// when it played the run from switch-on.
+// may be null, are the run's own; `shape` is the GIF's size, as --gif-scale sets it for
+// --gif. Returns the frame count the replay went on from: 0 when it played the run from
+// switch-on.
 uint64_t replay_to_gif(DemoStream& recording, const Keyframes* keyframes,
-                       const ReplayPacing& pacing);
+                       const ReplayPacing& pacing, GifShape shape = {});
 
 }  // namespace host

@@ -76,7 +76,8 @@ EM_JS(void, keep_gif_bytes, (const char* bytes, size_t size), {
   (Module['brombelGif'] = Module['brombelGif'] || []).push(HEAPU8.slice(bytes, bytes + size));
 });
 
-// Named as Save replay names the run's recording: for the game's switch-on time, in UTC.
+// Named as Save replay names the run's recording: for the game's switch-on time, in UTC;
+// the line under the picture says so, in place of whatever it said before.
 EM_JS(void, download_gif, (double switch_on_time_s), {
   var t = new Date(switch_on_time_s * 1e3).toISOString();
   var link = document.createElement('a');
@@ -87,6 +88,7 @@ EM_JS(void, download_gif, (double switch_on_time_s), {
   link.click();
   setTimeout(URL.revokeObjectURL, 6e4, link.href);
   document.getElementById('gif-progress').hidden = true;
+  document.getElementById('warning').textContent = 'The GIF is saved as ' + link.download + '.';
 });
 
 EM_ASYNC_JS(void, never_resume, (), { await new Promise(function(){}); });

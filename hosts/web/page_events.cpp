@@ -125,6 +125,12 @@ EMSCRIPTEN_KEEPALIVE void brombel_gamepad_gone() {
   if (host::WebHost* web_host = host::WebHost::current()) web_host->gamepad_gone();
 }
 
+// A replay's controls: `speed` 0 pauses it, 1 plays it as recorded, 2 or 4 faster, and
+// Infinity plays it to its end at once.
+EMSCRIPTEN_KEEPALIVE void brombel_replay_speed(double speed) {
+  if (host::WebHost* web_host = host::WebHost::current()) web_host->set_replay_speed(speed);
+}
+
 EMSCRIPTEN_KEEPALIVE void brombel_animation_frame() {
   if (host::WebHost* web_host = host::WebHost::current()) web_host->animation_frame();
 }

@@ -1,5 +1,7 @@
 #include "hosts/web/web_host.h"
 
+#include <cmath>
+
 #include "hosts/web/page.h"
 #include "platform/machine.h"
 
@@ -49,6 +51,38 @@ std::optional<pc::EndReason> WebHost::key_test(pc::Machine& machine) {
   return decision.end;
 }
 
+// A game of the player's own waits in its first frame's delay, once its picture is up:
+// the next frame is the first the player plays. A replay pauses in a frame's delay.
+bool WebHost::held() const {
+  if (session_.playing()) return replay_paused_ && !skipping_;
+  return !player_arrived_ && pc::run().frames_begun == 1;
+}
+
+void WebHost::wait_while_held() {
+  if (!held()) return;
+  clock_.hold();
+  while (held() && !requested_end_.has_value()) page::wait_for_wake();
+  clock_.go_on();
+}
+
+void WebHost::player_arrived() {
+  if (player_arrived_) return;
+  player_arrived_ = true;
+  page::wake();
+}
+
+void WebHost::set_replay_speed(double speed) {
+  if (!session_.playing()) return;
+  replay_paused_ = speed <= 0;
+  if (std::isinf(speed)) {
+    skipping_ = true;
+    clock_.run_ahead();
+  } else if (speed > 0) {
+    clock_.set_speed(static_cast<int>(speed));
+  }
+  page::wake();
+}
+
 void WebHost::key_wait(pc::Machine& machine) {
   machine_ = &machine;
   if (!live_) return;  // a demo's frame reads what it recorded, waiting or not
@@ -81,6 +115,7 @@ void WebHost::note_buttons() {
 void WebHost::delay_ms(pc::Machine& machine, uint32_t ms) {
   machine_ = &machine;
   show_first_frame();
+  wait_while_held();
   clock_.delay_us(static_cast<uint64_t>(ms) * kUsPerMs);
 }
 
@@ -125,6 +160,7 @@ bool WebHost::key_down(const BrowserKey& browser_key, bool on_screen, bool on_pa
     if (!live_ || !(capture_.captured() || on_page)) return false;
     steering_.press(*steering, clock_.now_us());
     note_buttons();
+    player_arrived();  // a player without a mouse starts the game with a key
     return true;
   }
   bool escape = browser_key.key == "Escape";
@@ -159,6 +195,7 @@ void WebHost::keys_lost() {
 void WebHost::push_key(pc::KeyStroke stroke) {
   if (live_) {
     machine_->keyboard.push(stroke);  // a full buffer drops it, as the BIOS did
+    player_arrived();
     page::wake();
   } else if (stroke.character == pc::key::kCtrlC) {
     request_end(pc::EndReason::kBreak);  // a demo gets no keys, but ^C still stops it
@@ -166,8 +203,10 @@ void WebHost::push_key(pc::KeyStroke stroke) {
 }
 
 bool WebHost::mouse_down(int dom_button) {
-  if (!running_ || machine_->video_mode != pc::kModeGraphics) return false;
+  // A replay takes no mouse: it plays on as recorded.
+  if (!running_ || session_.playing() || machine_->video_mode != pc::kModeGraphics) return false;
   if (hovering_) {
+    player_arrived();
     mouse_over(true);  // the press is on the canvas, whatever was seen of the way there
     // The press is the game's; where the browser only refused, the lock is asked for
     // again, so a refusal for a moment (just after an Esc) does not last.
@@ -204,6 +243,7 @@ void WebHost::lock_changed(bool locked) {
   capture_.lock_changed(locked);
   note_buttons();
   if (locked) {
+    player_arrived();
     hovering_ = false;
     escape_offered_ = false;
     set_state("captured");
@@ -214,6 +254,7 @@ void WebHost::lock_changed(bool locked) {
 }
 
 void WebHost::lock_refused() {
+  player_arrived();  // the click that asked for the lock
   capture_.lock_refused();
   hovering_ = true;
   hover(over_canvas_);
@@ -225,6 +266,7 @@ void WebHost::touch(TouchPhase phase, const TouchPoint& point) {
   uint64_t now = clock_.now_us();
   switch (phase) {
     case TouchPhase::kBegan:
+      player_arrived();
       touch_.began(point, now);
       break;
     case TouchPhase::kMoved:
@@ -248,6 +290,12 @@ void WebHost::gamepad(const PadState& pad) {
   if (!running_ || !live_) {
     pad_buttons_ = 0;
     return;
+  }
+  // The stick's motion is counted by the clock, which stands still until then.
+  constexpr float kPushed = 0.5f;
+  if (pad.a || pad.x || pad.start || std::abs(pad.left_x) > kPushed ||
+      std::abs(pad.left_y) > kPushed) {
+    player_arrived();
   }
   machine_->mouse.add_motion(input.dx, input.dy);
   pad_buttons_ = input.buttons;

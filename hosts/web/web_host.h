@@ -11,6 +11,11 @@
 // keeps the browser's keys the browser's: it takes only the keys the game acts on,
 // and only while the mouse is captured.
 //
+// A game of the player's own waits at its first picture, its clock still, until the
+// player is there (a click, a key, a touch, the gamepad): its recording then holds the
+// game played, not the wait before it. A replay plays at once, and can be paused, sped
+// up and run to its end.
+//
 // The session decides when a run ends, as for every host; the page cannot unwind the
 // game, so it carries an end out by stopping where the run stands (the key test that
 // opens the frame), with the machine left exactly as a headless run leaves it for its
@@ -83,7 +88,17 @@ class WebHost final : public pc::Host {
   // The browser is about to draw a frame: the canvas gets the newest picture.
   void animation_frame();
 
+  // A replay's controls (nothing to a game of the player's own): 0 pauses it, a speed
+  // plays it at that many times the recorded one, and an infinite one plays it to its
+  // end without waiting.
+  void set_replay_speed(double speed);
+
  private:
+  // The player did something the game takes: a game waiting for them goes on.
+  void player_arrived();
+  // Whether the game waits in this frame's delay: for the player, or a replay paused.
+  bool held() const;
+  void wait_while_held();
   void present();
   void show_first_frame();
   void request_end(pc::EndReason reason);
@@ -111,6 +126,9 @@ class WebHost final : public pc::Host {
   bool live_ = true;     // this frame's input comes from the page, not a demo
   bool running_ = true;  // the game is still going: the page's input is the PC's
   bool shown_picture_ = false;
+  bool player_arrived_ = false;
+  bool replay_paused_ = false;
+  bool skipping_ = false;       // a replay running to its end
   bool hovering_ = false;       // no lock: the mouse is the PC's over the canvas
   bool lock_available_ = true;  // the browser has pointer lock
   bool over_canvas_ = false;

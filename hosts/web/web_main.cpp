@@ -89,8 +89,11 @@ void play_game(const host::Options& options, host::DemoStream* playback, bool fi
   web_host.game_over();
 }
 
-// The last 30 s of the game just over, as a GIF the browser downloads.
-void save_gif(const host::DemoTape& tape, const host::Keyframes& keyframes) {
+// The last 30 s of the game just over, as a GIF the browser downloads: in the shape the
+// page shows the picture (4:3), at twice 320 x 240 unless the address asks for another
+// gif-scale.
+void save_gif(const host::DemoTape& tape, const host::Keyframes& keyframes, int gif_scale) {
+  constexpr int kPageGifScale = 2;
   host::DemoStream recording(tape.text(), "the recording");
   std::string error;
   if (!recording.check(&error)) {
@@ -99,7 +102,8 @@ void save_gif(const host::DemoTape& tape, const host::Keyframes& keyframes) {
   }
   const host::ReplayPacing pacing{host::page::take_gif_turn, emscripten_get_now,
                                   host::page::take_gif_bytes};
-  host::replay_to_gif(recording, &keyframes, pacing);
+  host::replay_to_gif(recording, &keyframes, pacing,
+                      host::gif_shape(gif_scale != 0 ? gif_scale : kPageGifScale, false));
   host::page::hand_over_gif(recording.time_s());
 }
 
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
   for (bool first = true;; first = false) {
     host::play_game(options, playback, first, tape, keyframes);
     while (host::page::wait_after_game() == host::page::AfterGame::kSaveGif) {
-      if (tape.has_value()) host::save_gif(*tape, keyframes);
+      if (tape.has_value()) host::save_gif(*tape, keyframes, options.gif_scale);
     }
   }
 }

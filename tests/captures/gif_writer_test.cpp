@@ -273,6 +273,92 @@ TEST(GifWriterTest, APictureShownPast655SecondsIsWrittenAgainUntilTheDelaysAddUp
   }
 }
 
+// What a viewer shows after each picture of a GIF of any size, as palette indices.
+std::vector<std::vector<uint8_t>> read_canvases(const std::string& path, int* width, int* height) {
+  std::vector<std::vector<uint8_t>> canvases;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  if (gif == nullptr) return canvases;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  *width = gif->SWidth;
+  *height = gif->SHeight;
+  std::vector<uint8_t> canvas(static_cast<size_t>(*width * *height));
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const GifImageDesc& d = gif->SavedImages[i].ImageDesc;
+    EXPECT_LE(d.Left + d.Width, *width);
+    EXPECT_LE(d.Top + d.Height, *height);
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        canvas[static_cast<size_t>((d.Top + y) * *width + d.Left + x)] =
+            gif->SavedImages[i].RasterBits[y * d.Width + x];
+      }
+    }
+    canvases.push_back(canvas);
+  }
+  DGifCloseFile(gif, &error);
+  return canvases;
+}
+
+// The VGA's picture as a screen of `width` x `height` shows it: each pixel the nearest
+// of the VGA's.
+std::vector<uint8_t> shown_at(const Pixels& vga, int width, int height) {
+  std::vector<uint8_t> shown;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      shown.push_back(vga[static_cast<size_t>(y * 200 / height * 320 + x * 320 / width)]);
+    }
+  }
+  return shown;
+}
+
+TEST(GifWriterTest, AScaledGifShowsEachPixelAsTheBlockTheScreenShowsInEveryPicture) {
+  struct Case {
+    int scale;
+    bool square_pixels;
+    int width, height;
+  };
+  for (const Case& c : {Case{1, false, 320, 240}, Case{2, false, 640, 480}, Case{3, true, 960, 600},
+                        Case{0, false, 320, 200}}) {
+    SCOPED_TRACE(c.scale);
+    EXPECT_EQ(gif_shape(c.scale, c.square_pixels), (GifShape{c.width, c.height}));
+    test::TempDir dir;
+    pc::Machine& machine = graphics_machine();
+    GifWriter gif(gif_shape(c.scale, c.square_pixels));
+    std::string error;
+    ASSERT_TRUE(gif.open(dir.file("run.gif"), &error)) << error;
+    // A whole picture, then small changes whose rows end where the scaling gives a
+    // pixel two rows of the GIF or three, and one in the last row and column.
+    std::vector<Pixels> shown;
+    uint32_t seed = 99;
+    for (uint64_t refresh = 0; refresh < 12; refresh += 2) {
+      if (refresh == 0) {
+        for (uint8_t& pixel : machine.vga_memory)
+          pixel = (seed = seed * 1103515245u + 12345u) >> 24;
+      }
+      const size_t n = refresh / 2;
+      machine.vga_memory[(n * 7 + 1) * 320 + n * 31 % 320] ^= 0x0f;
+      machine.vga_memory[(n * 11 + 3) * 320 + n * 53 % 320] ^= 0xf0;
+      if (refresh == 10) machine.vga_memory[pc::kVisibleBytes - 1] ^= 0x55;
+      shown.push_back(visible(machine));
+      gif.present(refresh, machine);
+    }
+    ASSERT_TRUE(gif.close(&error)) << error;
+    test::ProgramResult info =
+        test::run_program({BROMBEL_GIFSICLE, "--info", dir.file("run.gif")}, ".");
+    EXPECT_EQ(info.err, "");
+    int width = 0, height = 0;
+    std::vector<std::vector<uint8_t>> canvases =
+        read_canvases(dir.file("run.gif"), &width, &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    ASSERT_EQ(canvases.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_TRUE(canvases[i] == shown_at(shown[i], c.width, c.height)) << "picture " << i;
+    }
+  }
+}
+
 TEST(GifWriterTest, AFailedWriteIsReportedAtClose) {
   pc::Machine& machine = graphics_machine();
   GifWriter gif;

@@ -193,6 +193,9 @@ const BadCase kBadCases[] = {
     {{"--renderer", "SDL"}, {"--renderer", "'SDL'"}},
     {{"--headless"}, {"--headless needs --play or --frames", "nothing could end the run"}},
     {{"--headless", "--record", "r.demo", "--time", "3"}, {"--headless needs --play or --frames"}},
+    {{"--gif", "g.gif", "--gif-scale", "0"}, {"--gif-scale", "0 is out of range 1..8"}},
+    {{"--gif", "g.gif", "--gif-scale", "9"}, {"--gif-scale", "9 is out of range 1..8"}},
+    {{"--gif-scale", "2"}, {"--gif-scale needs --gif", "no GIF to make"}},
 };
 
 TEST(ParseOptionsTest, RefusesBadCommandLinesWithOneLineReason) {

@@ -14,7 +14,7 @@ import { promisify } from 'node:util';
 
 import { launch_browser } from './support/driver.mjs';
 import {
-  frames, kWaitMs, open_page_in, wait_for_frames, wait_for_state,
+  frames, kWaitMs, open_page_in, start_game, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -72,7 +72,7 @@ async function builds_in(page) {
 }
 
 async function assert_plays_whole(page, expected) {
-  await wait_for_state(page, 'ready');
+  await start_game(page);
   await wait_for_frames(page, (await frames(page)) + 20);
   const builds = await builds_in(page);
   assert.ok(builds.part_count > 0);
@@ -177,6 +177,30 @@ describe('a deploy', () => {
     });
   });
 
+  test('made while the tab is open is noticed at the game\'s end and played at Play again',
+       async () => {
+    const [old_build, new_build] = [await make_build('old'), await make_build('new')];
+    const server = await start_server([old_build.dir], { caching: 'host' });
+    await with_page(server, async (page, errors) => {
+      await assert_plays_whole(page, old_build);
+      await wait_for_worker(page);
+      server.serve([new_build.dir]);
+      // No reload: the game ends, and the page asks whether there is a new build.
+      await page.keyboard.press('Escape');
+      if (await page.getAttribute('body', 'data-state') !== 'over') {
+        await page.keyboard.press('Escape');  // the first one freed the mouse
+      }
+      await wait_for_state(page, 'over');
+      await page.waitForFunction(() => /A new version of Brombel is ready: Play again plays it/
+          .test(document.getElementById('warning').textContent), null, { timeout: kWaitMs });
+      const load = page.next_load();
+      await page.click('#again');
+      await load;
+      await assert_plays_whole(page, new_build);
+      assert.deepEqual(errors, []);
+    });
+  });
+
   test('whose wasm did not reach the server leaves the build before playing', async () => {
     const [old_build, new_build] = [await make_build('old'), await make_build('new')];
     const half = join(scratch, 'half');
@@ -207,7 +231,7 @@ describe('a captive portal', () => {
       await wait_for_worker(page);
       server.set_portal(true);
       await page.reload();
-      await wait_for_state(page, 'ready');
+      await start_game(page);
       await wait_for_frames(page, (await frames(page)) + 20);
       // (The worker's own script is the portal's page too, so none may even start.)
       assert.notEqual(await outcome_of_next_install(page), 'activated');
@@ -228,7 +252,7 @@ describe('a captive portal', () => {
       assert.deepEqual(await kept_caches(page), {});
       server.set_portal(false);
       await page.reload();
-      await wait_for_state(page, 'ready');
+      await start_game(page);
       await wait_for_frames(page, (await frames(page)) + 20);
     });
   });
@@ -245,7 +269,7 @@ describe('the page lets in only its own', () => {
       });
     }]);
     try {
-      await wait_for_state(page, 'ready');
+      await start_game(page);
       await wait_for_frames(page, (await frames(page)) + 20);
       assert.deepEqual(await page.evaluate(() => window.brombelViolations), []);
       const injected = await page.evaluate(async () => {

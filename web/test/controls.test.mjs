@@ -213,12 +213,14 @@ describe('a touch screen', () => {
     }
   });
 
-  test('the D button toggles the stars\' jitter and the Esc button ends the game',
+  test('the D button toggles the stars\' jitter and the Esc button, tapped twice, ends the game',
        async () => {
     const ds = async () => (await recording(page)).filter((f) => f.key === kLowerD).length;
     const before = await ds();
     await page.tap('#key-d');
     await poll(async () => (await ds()) === before + 1, 'a d');
+    await page.tap('#key-esc');
+    assert.equal(await page.textContent('#warning'), 'Tap Esc again to end the game.');
     await page.tap('#key-esc');
     await wait_for_state(page, 'over');
     assert.equal((await recording(page)).at(-1).key, kEsc);

@@ -1,6 +1,7 @@
 // Save GIF: once a game is over, the page plays its recording again out of sight and
 // hands over a GIF of its last 30 s, the one the headless host makes of the same
-// recording; the page keeps drawing frames all the while, the GIF passes gifsicle,
+// recording with --gif-scale 2 (the picture's 4:3 at twice 320 x 240); it says so in
+// place of the note before it; the page keeps drawing frames all the while, the GIF passes gifsicle,
 // nothing is refused by the page's policy, and Play again still works.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -13,7 +14,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { launch_browser } from './support/driver.mjs';
 import {
-  frames, kWaitMs, note_downloads, open_page_in, wait_for_frames, wait_for_state,
+  frames, kWaitMs, note_downloads, open_page_in, start_game, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -59,13 +60,13 @@ function watch_page() {
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden', 'value'] });
 }
 
-// The headless host's GIF of the same recording.
+// The headless host's GIF of the same recording, in the shape the page shows it at 2x.
 async function headless_gif(demo_text) {
   const demo_path = join(fixtures, 'recorded.demo');
   const gif_path = join(fixtures, 'headless.gif');
   await writeFile(demo_path, demo_text);
   await run(process.env.BROMBEL_NATIVE,
-      ['--headless', '--play', demo_path, '--gif', gif_path], { cwd: kProjectRoot, timeout: 60000 });
+      ['--headless', '--play', demo_path, '--gif', gif_path, '--gif-scale', '2'], { cwd: kProjectRoot, timeout: 60000 });
   return readFile(gif_path);
 }
 
@@ -107,6 +108,9 @@ describe('Save GIF', () => {
        async () => {
     const recording = await page.evaluate(() => window.brombelRecording());
     const credits = await page.textContent('#console');
+    // A note from before (Copy link's, whatever the clipboard said) gives way.
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('warning').textContent !== '');
     await page.click('#save-gif');
     await page.waitForFunction(() => window.brombelDownloads.length > 0, null, { timeout: kWaitMs });
     const { name, bytes } = await page.evaluate(() => window.brombelDownloads[0]);
@@ -119,7 +123,7 @@ describe('Save GIF', () => {
 
     const info = await run('gifsicle', ['--info', path]);
     assert.equal(info.stderr, '', 'gifsicle reads the GIF without a complaint');
-    assert.match(info.stdout, /logical screen 320x200/);
+    assert.match(info.stdout, /logical screen 640x480/);
     const gif = Buffer.from(bytes);
     const expected = await headless_gif(recording);
     // A run this short fits in the 30 s whole: picture for picture the GIF the
@@ -128,6 +132,7 @@ describe('Save GIF', () => {
     assert.ok(gif.equals(expected), 'the same bytes as the headless host\'s GIF');
 
     await page.waitForFunction(() => document.getElementById('gif-progress').hidden);
+    assert.equal(await page.textContent('#warning'), `The GIF is saved as ${name}.`);
     const look = await page.evaluate(() => ({
       frame_times: window.brombelFrameTimes,
       progress: window.brombelProgress,
@@ -151,7 +156,8 @@ describe('Save GIF', () => {
 
   test('Play again still starts a new game, with no Save GIF until it is over', async () => {
     await page.click('#again');
-    await wait_for_state(page, 'ready');
+    await start_game(page);
+    assert.equal(await page.textContent('#warning'), '', 'the note of the game before is gone');
     const start = await frames(page);
     await wait_for_frames(page, start + 20);
     assert.ok(!(await page.isVisible('#save-gif')));

@@ -9,7 +9,9 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { launch_browser } from './support/driver.mjs';
-import { frames, open_page_in, wait_for_frames, wait_for_state } from './support/page.mjs';
+import {
+  frames, open_page_in, start_game, wait_for_frames, wait_for_state,
+} from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
 const run = promisify(execFile);
@@ -57,7 +59,7 @@ describe('offline', () => {
                                                                     () => 'no network')),
                    'no network');
       await page.reload();
-      await wait_for_state(page, 'ready');
+      await start_game(page);
       await wait_for_frames(page, (await frames(page)) + 20);
       assert.deepEqual(errors, []);
     });

@@ -12,7 +12,7 @@ import { kRules, launch_browser } from './support/driver.mjs';
 import { headless_dump } from './support/native.mjs';
 import {
   canvas_pixels, count_presents, dump_to_pixels, find_colour, first_difference, frame_buffer,
-  frames, open_page_in, parse_recording, pixel, poll, wait_for_frames, wait_for_state,
+  frames, open_page_in, parse_recording, pixel, poll, start_game, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -318,7 +318,7 @@ describe('the page\'s drawing', () => {
        async () => {
     const { page, errors } = await open_page('', [count_presents]);
     try {
-      await wait_for_state(page, 'ready');
+      await start_game(page);
       const start = await page.evaluate(() => [window.brombelAnimationFrames.length,
                                                Module._brombel_frames()]);
       await page.waitForFunction((n) => window.brombelAnimationFrames.length >= n + 120,

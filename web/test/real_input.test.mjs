@@ -115,9 +115,10 @@ describe('the browser\'s own keys stay the browser\'s', () => {
                                               'before the first click'}`, async () => {
         const { page, close } = await open_page();
         try {
-          // The page has the keyboard either way: a click beside the picture gives it.
+          // The page has the keyboard either way: a click on the words under the picture
+          // (none of its buttons) gives it.
           if (captured) await capture(page);
-          else await click(page, '#bar');
+          else await click(page, '#message');
           const reloaded = page.next_load();
           await xserver.xdotool('key', key);
           await reloaded;

@@ -121,7 +121,7 @@ describe('a replay link', () => {
       await page.mouse.up();
       await wait_for_state(page, 'stopped');
       assert.equal(await frames(page), 240);
-      assert.equal(await page.textContent('#message'), 'The run has stopped.');
+      assert.equal(await page.textContent('#message'), 'The replay is over.');
       await assert_native_picture(page, await headless_dump(fixtures, 'linked', text, null));
       assert.deepEqual(errors, []);
       assert_nothing_refused(console_lines);
@@ -174,13 +174,15 @@ describe('a replay link', () => {
 
   // Each one line on the page, and a fresh game under it.
   const kBroken = [
-    ['data that is not base64url', '#replay=AAAA*', /not base64url/],
-    ['base64url that is not raw deflate data', '#replay=B3p6eno', /does not play \(.+\)/],
-    ['deflate data cut short', null, /does not play \(.+\)/],
+    ['data that is not base64url', '#replay=AA*AA',
+     /^This replay link is damaged: it has characters no replay link has\./],
+    ['base64url that is not raw deflate data', '#replay=B3p6eno',
+     /^This replay link is incomplete: copy the whole address\./],
+    ['deflate data cut short', null, /^This replay link is incomplete: copy the whole address\./],
     // 129 MiB of one digit, in a link of 175 KB: refused at the demo limit.
     ['data that inflates past the longest demo',
      `#replay=${deflateRawSync(Buffer.alloc(129 << 20, '0')).toString('base64url')}`,
-     /longer than any demo/],
+     /^This replay link is too long: its game is longer than any demo\./],
   ];
   for (const [what, given, says] of kBroken) {
     test(`with ${what} says so in a line and starts a fresh game`, async () => {
@@ -196,7 +198,7 @@ describe('a replay link', () => {
         await wait_for_state(page, 'ready');
         const line = await page.textContent('#warning');
         assert.match(line, says);
-        assert.match(line, /^This replay link does not play .*: here is a fresh game\.$/);
+        assert.match(line, /^This replay link is [^()]*\. Here is a fresh game\.$/);
         assert.ok(!line.includes('\n'));
         // A live game: the mouse steers it, and it records.
         await page.mouse.move(400, 300);

@@ -133,6 +133,19 @@ keeps it.)"),
      .help = BROMBEL_MANUAL("write an animated GIF of the run (35 fps)"),
      .manual = BROMBEL_MANUAL("Write an animated GIF of the run, at 35 pictures a second."),
      .path = &Options::gif_path},
+    {.name = "gif-scale",
+     .value = "N",
+     .kind = OptionKind::kNumber,
+     .sources = kCommandLineAndPage,
+     .help = BROMBEL_MANUAL("the GIF at N times 320x240 (4:3), 1..8"),
+     .manual = BROMBEL_MANUAL(R"(Make the GIF in the shape the picture is shown in, as the
+window shows it: N\~\(mu\~320 by N\~\(mu\~240 pixels (4:3, every row of mode 13h 1.2
+times as tall as a pixel is wide), or N\~\(mu\~320 by N\~\(mu\~200 with
+.BR \-\-square\-pixels .
+N is 1 to 8; without it, the GIF has the VGA's own 320\~\(mu\~200 pixels.)"),
+     .number = &Options::gif_scale,
+     .low = 1,
+     .high = 8},  // kMaxGifScale (hosts/captures/gif_encoder.h)
     {.name = "screenshot-dir",
      .value = "DIR",
      .kind = OptionKind::kPath,

@@ -228,6 +228,10 @@ ParsedOptions parse_options(int argc, const char* const* argv, const Options& ba
       !options.frames.has_value()) {
     return refuse("--headless needs --play or --frames: nothing could end the run");
   }
+  if (!options.help && !options.version && options.gif_scale != 0 &&
+      !options.gif_path.has_value()) {
+    return refuse("--gif-scale needs --gif: there is no GIF to make at that size");
+  }
   return ParsedOptions{options, ""};
 }
 

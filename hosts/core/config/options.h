@@ -26,6 +26,7 @@ struct Options {
   std::optional<std::string> dump_path;
   std::optional<std::string> screenshot_path;
   std::optional<std::string> gif_path;
+  int gif_scale = 0;  // the GIF at this many times the shown shape; 0: the VGA's 320 x 200
   std::optional<int64_t> time_s;              // calendar time the clock reports at switch-on
   std::optional<uint64_t> frames;             // end at the key poll of frame N + 1
   int scale = 3;                              // starting window size, in multiples of 320 x 240

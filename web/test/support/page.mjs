@@ -45,6 +45,18 @@ export async function wait_for_state(page, state, timeout = kWaitMs) {
   });
 }
 
+// A game of the player's own waits at its first picture for the player: a click on the
+// picture starts it, and captures the mouse.
+export async function start_game(page) {
+  await page.waitForFunction(() => ['ready', 'released', 'lock-refused'].includes(
+      document.body?.getAttribute('data-state')), null, { timeout: kWaitMs, polling: 20 });
+  const box = await page.box('#screen');
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await wait_for_state(page, 'captured');
+  await page.mouse.up();
+}
+
 export async function poll(condition, what, timeout_ms = kWaitMs) {
   const deadline = Date.now() + timeout_ms;
   for (;;) {
