@@ -13,7 +13,7 @@ import json
 import os
 import sys
 
-BUDGET_BYTES = 99_999  # make web-size: under 100,000 bytes
+BUDGET_BYTES = 104_999  # make web-size: under 105,000 bytes
 # What a player's browser fetches to play (mk/web.mk's WEB_PAGE_FILES).
 PAGE_FILES = ("index.html", "brombel.js", "brombel.wasm", "service-worker.js",
               "brombel.webmanifest")

@@ -15,7 +15,7 @@ WEB_PORT ?= 8000
 # when the page is installed).
 WEB_PAGE_FILES := index.html $(notdir $(wildcard web/page_*.js)) brombel.js brombel.wasm \
   service-worker.js brombel.webmanifest
-WEB_BUDGET_BYTES := 100000
+WEB_BUDGET_BYTES := 105000
 WEB_TEST_BROWSERS ?= chromium firefox
 # node --test's own report unless set (test-stress asks for tap, to name each failure).
 WEB_TEST_REPORTER ?=

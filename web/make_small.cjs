@@ -1,5 +1,5 @@
 // Writes a file of the page into the site, made small: the page is meant to stay
-// under 100,000 bytes before compression, and comments and long names cost bytes.
+// under 105,000 bytes before compression, and comments and long names cost bytes.
 //
 //   node web/make_small.cjs IN OUT [--module]
 //

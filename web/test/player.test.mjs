@@ -78,7 +78,7 @@ describe('a replay on the page', () => {
     const text = long_demo();
     const { page, errors } = await open_page(await link_of('long', text));
     try {
-      await wait_for_state(page, 'ready', 60000);
+      await wait_for_state(page, 'ready');
       assert.match(await page.textContent('#message'), /^Watching a replay/);
       assert.doesNotMatch(await page.textContent('#message'), /Esc|[Cc]lick/);
       for (const id of ['pause', 'speed', 'skip']) assert.ok(await page.isVisible(`#${id}`), id);
@@ -131,7 +131,7 @@ describe('a replay on the page', () => {
       const text = long_demo().split('\n').slice(0, 102).join('\n') + '\n';
       const { page, errors } = await open_page(`${await link_of('tail', text)}${tail}`);
       try {
-        await wait_for_state(page, 'stopped', 60000);
+        await wait_for_state(page, 'stopped');
         assert.equal(await page.textContent('#warning'), '');
         await assert_native_picture(page, await headless_dump(fixtures, 'tail', text, null));
         assert.deepEqual(errors, []);
@@ -178,7 +178,7 @@ describe('a game of the player\'s own', () => {
       const replay = await open_page_in(browser.context, link);
       try {
         // The game ended with Esc, and so does its replay.
-        await wait_for_state(replay.page, 'over', 60000);
+        await wait_for_state(replay.page, 'over');
         assert.equal(await frames(replay.page), played, 'the replay plays the game, no wait');
         assert.equal(await replay.page.textContent('#message'), 'The replay is over.');
       } finally {

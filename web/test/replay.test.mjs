@@ -15,7 +15,7 @@ import { forget_peaks, peak_page_bytes } from './support/memory.mjs';
 import { headless_dump, played_dump, replay_link } from './support/native.mjs';
 import {
   canvas_pixels, dump_to_pixels, first_difference, frame_buffer, frames, note_downloads,
-  open_page_in, parse_recording, poll, wait_for_frames, wait_for_state,
+  open_page_in, parse_recording, poll, start_game, wait_for_frames, wait_for_state,
 } from './support/page.mjs';
 import { start_server } from './support/server.mjs';
 
@@ -158,7 +158,7 @@ describe('a replay link', () => {
           assert.equal(await page.evaluate(() => Module._brombel_frames?.() ?? 0), 0,
                        'nothing ran');
         } else {
-          await wait_for_state(page, 'stopped', 60000);
+          await wait_for_state(page, 'stopped');
           assert.equal(await frames(page), frame_count);
           const time_line = (await page.evaluate(() => window.brombelRecording())).split('\n')[1];
           assert.equal(time_line, `time ${time}`);
@@ -244,14 +244,14 @@ describe('a replay link bomb', () => {
     const own = await launch_browser();
     try {
       const plain = await open_page_in(own.context, `${server.origin}/`);
-      await wait_for_state(plain.page, 'ready');
+      await start_game(plain.page);  // a game that plays, not one waiting for its player
       await wait_for_frames(plain.page, (await frames(plain.page)) + 20);
       const baseline = await peak_page_bytes(own.profile);
       await plain.page.close();
       await forget_peaks(own.profile);
       const { page, errors } = await open_page_in(own.context, `${server.origin}/${bomb}`);
       try {
-        await wait_for_state(page, 'ready', 60000);
+        await wait_for_state(page, 'ready');
         assert.match(await page.textContent('#warning'), /longer than any demo/);
         const peak = await peak_page_bytes(own.profile);
         const mb = (bytes) => `${Math.round(bytes / 1e6)} MB`;
