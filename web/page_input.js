@@ -64,8 +64,7 @@
   var encoder = new TextEncoder();
   function keyEvent(name, event, onScreen) {
     var at = game('key_text')();
-    var text = Module.HEAPU8.subarray(at, at + 63);
-    text.fill(0);
+    var text = Module.HEAPU8.subarray(at, at + 63).fill(0);
     // (Some keydowns, an autofill's, come with no key at all.)
     var key = String(event.key || '').slice(0, 24);
     encoder.encodeInto(key + '\0' + String(event.code || '').slice(0, 24), text);
@@ -75,7 +74,6 @@
         (onScreen ? 8 : 0) | (onPage ? 16 : 0);
     return game(name)(flags) !== 0;
   }
-  function keyDown(event, onScreen) { return keyEvent('key_down', event, onScreen); }
   document.addEventListener('keyup', function (event) {
     if (page.live && keyEvent('key_up', event, false)) event.preventDefault();
   });
@@ -85,7 +83,7 @@
     if (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) {
       event.preventDefault();
       if (!event.repeat && document.fullscreenEnabled) toggleFullscreen();
-    } else if (page.live && keyDown(event, false)) {
+    } else if (page.live && keyEvent('key_down', event, false)) {
       event.preventDefault();
     }
   });
@@ -102,7 +100,7 @@
         page.note(escAsked ? 'Tap Esc again to end the game.' : '');
         if (escAsked) return;
       }
-      keyDown({ key: key, code: '', ctrlKey: false, altKey: false, metaKey: false }, true);
+      keyEvent('key_down', { key: key }, true);  // an on-screen key: no code, no modifiers
     }
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();

@@ -9,7 +9,7 @@
   // Watch a file: the module plays one game a load, so the file waits for the next
   // load in the browser's IndexedDB (which holds the longest demo, where an address
   // or sessionStorage would not), and that load takes it out.
-  function shelf(act) {
+  function inWatchedStore(act) {
     return new Promise(function (done, fail) {
       var open = indexedDB.open('brombel');
       open.onupgradeneeded = function () { open.result.createObjectStore('f'); };
@@ -25,14 +25,14 @@
   page.watchFile = function (file) {
     if (!file) return;
     if (file.size > page.kMaxDemoBytes) return page.note(file.name + ' is longer than any demo.');
-    shelf(function (store) { return store.put(file, 1); }).then(function () {
+    inWatchedStore(function (store) { return store.put(file, 1); }).then(function () {
       history.replaceState(null, '', '#watch');
       location.reload();
     }, function () { page.note('The browser would not keep ' + file.name + ' to play it.'); });
   };
   // The file is taken out: a reload of this address finds none, and plays a fresh game.
   page.takeWatchedFile = function () {
-    return shelf(function (store) {
+    return inWatchedStore(function (store) {
       var file = store.get(1);
       store.delete(1);
       return file;
