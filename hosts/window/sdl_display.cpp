@@ -63,8 +63,9 @@ void set_hints() {
   if (!has_value("SDL_VIDEODRIVER")) {
     std::string drivers;
     for (const DisplayVariable& variable : kDisplayVariables) {
-      if (has_value(variable.name))
-        drivers += (drivers.empty() ? "" : ",") + std::string(variable.driver);
+      if (!has_value(variable.name)) continue;
+      if (!drivers.empty()) drivers += ',';
+      drivers += variable.driver;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? "KMSDRM" : drivers.c_str());
   }
