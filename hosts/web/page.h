@@ -1,6 +1,6 @@
 #pragma once
 // What the web host tells the page it runs in, and what it waits for from it. The
-// page's own script (web/index.html) turns these into what a player sees: hints,
+// page's own script (web/page_*.js) turns these into what a player sees: hints,
 // messages, the text console in place of the canvas, the "Play again" button.
 
 #include <cstddef>

@@ -1,7 +1,7 @@
-// The page's events, as its script (web/index.html) hands them in: each goes to the
-// web host of the game being played, and is dropped between games. A result of 1
-// tells the script that the game took the event (it calls preventDefault), or, from
-// brombel_mouse_down, that it should ask for the pointer lock.
+// The page's events, as its script (web/page_input.js, page_gamepad.js) hands them in:
+// each goes to the web host of the game being played, and is dropped between games. A
+// result of 1 tells the script that the game took the event (it calls preventDefault),
+// or, from brombel_mouse_down, that it should ask for the pointer lock.
 #include <emscripten.h>
 
 #include <array>
