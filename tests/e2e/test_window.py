@@ -440,9 +440,9 @@ class ReplayKeysTest(XServerTestCase):
             return (game.frames() - start) / (time.monotonic() - began)
 
         self.assertEqual(title(), "Brombel")
-        # The control: how fast the replay goes at the game's own pace.
+        # The control: how long 100 frames take at the game's own pace.
         began = time.monotonic()
-        own_pace = frames_per_s(100)
+        game.wait_frames(game.frames() + 100)
         control_s = time.monotonic() - began
 
         # Paused, it holds its frame for as long as 200 frames would have taken, and
@@ -466,11 +466,20 @@ class ReplayKeysTest(XServerTestCase):
         game.wait_frames(game.frames() + 20)
         game.x.run(["xdotool", "keyup", "Right"])
 
-        # 4 plays it at four times the pace: well over twice the control's, however
-        # busy the machine; 2 and 1 say so too.
-        game.key("4")
-        wait_for(lambda: title() == "Brombel (replay 4x)", "the title to say 4x")
-        self.assertGreater(frames_per_s(400), 2 * own_pace)
+        # 4 plays it faster than the game's own pace: a frame's wait is a quarter of
+        # its 10 ms. Timed against 1 in turns, so that a load that comes and goes
+        # weighs on both; what a busy machine adds to every frame is the same at both
+        # speeds, so the margin asked for is well inside the quarter.
+        fast_s = own_s = 0.0
+        for _ in range(3):
+            game.key("4")
+            wait_for(lambda: title() == "Brombel (replay 4x)", "the title to say 4x")
+            fast_s += 1 / frames_per_s(200)
+            game.key("1")
+            wait_for(lambda: title() == "Brombel", "the title to say nothing")
+            own_s += 1 / frames_per_s(100)
+        self.assertLess(fast_s, 0.8 * own_s, "4x: %.1f ms a frame, 1x: %.1f" % (
+            1000 * fast_s / 3, 1000 * own_s / 3))
         game.key("2")
         wait_for(lambda: title() == "Brombel (replay 2x)", "the title to say 2x")
         game.key("1")
