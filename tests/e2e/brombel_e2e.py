@@ -346,6 +346,16 @@ def read_line(fd, timeout_s, what):
     return text.decode()
 
 
+def assert_ended_in_order(test, game, gif, played):
+    """What a run cut short keeps: no credits, its GIF finished, and its recording in
+    whole lines with at least the `played` frames it had."""
+    test.assertEqual(game.stdout(), "", "no credits")
+    test.assertTrue(gif_is_whole(gif))
+    with open(game.recording) as f:
+        test.assertTrue(f.read().endswith("\n"))
+    test.assertGreaterEqual(game.frames(), played)
+
+
 def stop_until_continued(test, process):
     """Stops a display server (SIGSTOP) and returns once the kernel says it is stopped;
     the test's cleanup lets it go on (cleanups run last added first: add this after the

@@ -14,7 +14,7 @@ import time
 import unittest
 
 from brombel_e2e import (CREDITS, KEY_ESC, PLAYFIELD_TOP, SHIP_RED, SHOT_YELLOW, SOURCE_DIR,
-                         STALE_FRAMES, Picture, game_directory, gif_is_whole,
+                         STALE_FRAMES, Picture, assert_ended_in_order, game_directory,
                          run_headless, stop_until_continued, wait_for, ENDING_SIGNALS_SAID)
 from brombel_wayland import APP_ID, OUTPUT, Sway, WaylandGame
 
@@ -222,11 +222,7 @@ class WaylandDisplayLostTest(unittest.TestCase):
         self.assertEqual(game.wait_exit(), 1, game.stderr())
         self.assertEqual(game.stderr(), "brombel: the display went away (its Wayland compositor "
                                         "closed the connection)\n")
-        self.assertEqual(game.stdout(), "", "no credits")
-        self.assertTrue(gif_is_whole(gif))
-        with open(game.recording) as f:
-            self.assertTrue(f.read().endswith("\n"))
-        self.assertGreaterEqual(game.frames(), played)
+        assert_ended_in_order(self, game, gif, played)
         again = run_headless(["--play", game.recording], cwd)
         self.assertEqual(again.returncode, 0, again.stderr)
 
@@ -252,11 +248,7 @@ class WaylandDisplayLostTest(unittest.TestCase):
                 self.assertEqual(game.wait_exit(), status, game.stderr())
                 self.assertLess(time.monotonic() - asked, PROMPTLY_S)
                 self.assertEqual(game.stderr(), said)
-                self.assertEqual(game.stdout(), "", "no credits")
-                self.assertTrue(gif_is_whole(gif))
-                with open(game.recording) as f:
-                    self.assertTrue(f.read().endswith("\n"))
-                self.assertGreaterEqual(game.frames(), played)
+                assert_ended_in_order(self, game, gif, played)
 
 
 def block_rows(height):

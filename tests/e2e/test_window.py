@@ -16,8 +16,8 @@ import unittest
 
 from brombel_e2e import (CENTRE, CLOSE_WINDOW, CREDITS, KEY_D, KEY_ESC, PLAYFIELD_TOP,
                          SHIP_RED, SHOT_YELLOW, SOURCE_DIR, BINARY, Demo, Game, Picture, XServer,
-                         XServerTestCase, frame_showing, game_directory, gif_is_whole, palette_of,
-                         replay, run_headless, stop_until_continued, wait_for,
+                         XServerTestCase, assert_ended_in_order, frame_showing, game_directory,
+                         palette_of, replay, run_headless, stop_until_continued, wait_for,
                          ENDING_SIGNALS_SAID)
 
 START_BOX = (124, 79, 195, 122)  # the ship's red at the start: wing tips, fin apex, keel
@@ -628,11 +628,7 @@ class DisplayLostTest(unittest.TestCase):
                 self.assertEqual(game.wait_exit(), 1, game.stderr())
                 self.assertIn("brombel: the display went away (its X server closed the "
                               "connection)\n", game.stderr())
-                self.assertEqual(game.stdout(), "", "no credits")
-                self.assertTrue(gif_is_whole(gif))
-                with open(game.recording) as f:
-                    self.assertTrue(f.read().endswith("\n"))
-                self.assertGreaterEqual(len(game.demo().frames), played)
+                assert_ended_in_order(self, game, gif, played)
                 again = run_headless(["--play", game.recording], cwd)
                 self.assertEqual(again.returncode, 0, again.stderr)
 
@@ -659,11 +655,7 @@ class DisplayLostTest(unittest.TestCase):
                 self.assertEqual(game.wait_exit(), status, game.stderr())
                 self.assertLess(time.monotonic() - asked, PROMPTLY_S)
                 self.assertEqual(game.stderr(), said)
-                self.assertEqual(game.stdout(), "", "no credits")
-                self.assertTrue(gif_is_whole(gif))
-                with open(game.recording) as f:
-                    self.assertTrue(f.read().endswith("\n"))
-                self.assertGreaterEqual(len(game.demo().frames), played)
+                assert_ended_in_order(self, game, gif, played)
 
 
 if __name__ == "__main__":

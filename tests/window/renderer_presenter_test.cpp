@@ -15,26 +15,15 @@
 
 #include "platform/machine.h"
 #include "platform/services.h"
+#include "tests/support/dummy_window.h"
 
 namespace host {
 namespace {
 
-class SoftwareRendererWindow {
+// SDL's software renderer, whose pixels read back exactly.
+class SoftwareRendererWindow : public test::DummyWindow {
  public:
-  SoftwareRendererWindow(int w, int h) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    window_ = SDL_CreateWindow("test", 0, 0, w, h, 0);
-  }
-  ~SoftwareRendererWindow() {
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-  SDL_Window* get() const { return window_; }
-
- private:
-  SDL_Window* window_ = nullptr;
+  SoftwareRendererWindow(int w, int h) : test::DummyWindow(w, h, "software") {}
 };
 
 // The colours the window shows inside `rect`.

@@ -22,25 +22,15 @@
 #include "hosts/window/sharp_scaler.h"
 #include "platform/machine.h"
 #include "platform/services.h"
+#include "tests/support/dummy_window.h"
 
 namespace host {
 namespace {
 
-class DummyWindow {
+// Resizable, as the game's window is.
+class DummyWindow : public test::DummyWindow {
  public:
-  DummyWindow(int w, int h) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_RESIZABLE);
-  }
-  ~DummyWindow() {
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-  SDL_Window* get() const { return window_; }
-
- private:
-  SDL_Window* window_ = nullptr;
+  DummyWindow(int w, int h) : test::DummyWindow(w, h, nullptr, SDL_WINDOW_RESIZABLE) {}
 };
 
 // What the window must show: black, and the picture scaled whole into its rectangle
