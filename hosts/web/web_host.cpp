@@ -54,7 +54,7 @@ std::optional<pc::EndReason> WebHost::key_test(pc::Machine& machine) {
 // A game of the player's own waits in its first frame's delay, once its picture is up:
 // the next frame is the first the player plays. A replay pauses in a frame's delay.
 bool WebHost::held() const {
-  if (session_.playing()) return replay_paused_ && !skipping_;
+  if (session_.playing()) return replay_.paused();
   return !player_arrived_ && pc::run().frames_begun == 1;
 }
 
@@ -73,12 +73,14 @@ void WebHost::player_arrived() {
 
 void WebHost::set_replay_speed(double speed) {
   if (!session_.playing()) return;
-  replay_paused_ = speed <= 0;
   if (std::isinf(speed)) {
-    skipping_ = true;
+    replay_.skip_to_end();
     clock_.run_ahead();
   } else if (speed > 0) {
-    clock_.set_speed(static_cast<int>(speed));
+    replay_.play_at(static_cast<int>(speed));
+    clock_.set_speed(replay_.speed());
+  } else {
+    replay_.pause();
   }
   page::wake();
 }

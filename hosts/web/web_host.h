@@ -28,6 +28,7 @@
 #include "hosts/core/input/gamepad.h"
 #include "hosts/core/input/key_steering.h"
 #include "hosts/core/input/touch.h"
+#include "hosts/core/run/replay_control.h"
 #include "hosts/core/run/session.h"
 #include "hosts/web/canvas_presenter.h"
 #include "hosts/web/key_translation.h"
@@ -127,8 +128,7 @@ class WebHost final : public pc::Host {
   bool running_ = true;  // the game is still going: the page's input is the PC's
   bool shown_picture_ = false;
   bool player_arrived_ = false;
-  bool replay_paused_ = false;
-  bool skipping_ = false;       // a replay running to its end
+  ReplayControl replay_;        // a replay's pause, speed and skip (the page's buttons)
   bool hovering_ = false;       // no lock: the mouse is the PC's over the canvas
   bool lock_available_ = true;  // the browser has pointer lock
   bool over_canvas_ = false;

@@ -71,5 +71,47 @@ TEST(ReplayControl, TheKeysPauseSpeedUpAndSkip) {
   }
 }
 
+// The page's buttons reach the same state as the keys.
+TEST(ReplayControl, AHostsOwnControlsPauseGoOnAtASpeedAndSkip) {
+  struct Case {
+    const char* what;
+    void (*act)(ReplayControl&);
+    std::string state;
+  };
+  const Case cases[] = {
+      {"paused", [](ReplayControl& r) { r.pause(); }, "paused"},
+      {"paused, then on at 4x",
+       [](ReplayControl& r) {
+         r.pause();
+         r.play_at(4);
+       },
+       "4x"},
+      {"on at 2x, then at 1x",
+       [](ReplayControl& r) {
+         r.play_at(2);
+         r.play_at(1);
+       },
+       ""},
+      {"3 keeps the speed it had",
+       [](ReplayControl& r) {
+         r.play_at(2);
+         r.play_at(3);
+       },
+       "2x"},
+      {"skipped, even when paused",
+       [](ReplayControl& r) {
+         r.pause();
+         r.skip_to_end();
+       },
+       "skipping to the end"},
+  };
+  for (const Case& c : cases) {
+    ReplayControl replay;
+    c.act(replay);
+    EXPECT_EQ(replay.state(), c.state) << c.what;
+    EXPECT_EQ(replay.paused(), c.state == "paused") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -33,6 +33,11 @@ bool ReplayControl::key_down(const KeyDown& key) {
   }
 }
 
+void ReplayControl::play_at(int speed) {
+  paused_ = false;
+  if (speed == 1 || speed == 2 || speed == 4) speed_ = speed;
+}
+
 uint64_t ReplayControl::delay_us(uint32_t ms) const {
   if (skipping_) return 0;
   return static_cast<uint64_t>(ms) * kUsPerMs / static_cast<uint64_t>(speed_);

@@ -23,6 +23,11 @@ class ReplayControl {
   // A key went down during a replay (not a repeat of a held one); true when it was
   // one of the replay's keys.
   bool key_down(const KeyDown& key);
+  // The same from a host's own controls (the page's buttons): a pause, going on at a
+  // speed (1, 2 or 4; any other keeps the one it had), the skip to the end.
+  void pause() { paused_ = true; }
+  void play_at(int speed);
+  void skip_to_end() { skipping_ = true; }
 
   bool paused() const { return paused_ && !skipping_; }
   bool skipping() const { return skipping_; }
