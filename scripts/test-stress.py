@@ -76,8 +76,14 @@ class Load:
             process.wait()
 
 
+def cores_of_this_process():
+    """The cores this process may run on (taskset's), which a machine's own count is
+    not: one busy loop for each of these keeps every core it has busy, no more."""
+    return len(os.sched_getaffinity(0)) or 1
+
+
 def run_suite(suite, condition, preset, log_dir, round_number):
-    cores = os.cpu_count() or 2
+    cores = cores_of_this_process()
     jobs = 2 if condition == "two-cores" else cores
     command, failures_of = suite_command(suite, preset, jobs)
     if condition == "two-cores":

@@ -530,7 +530,8 @@ class GameProcess(GameRun):
 
     def _find_window(self):
         if self.process.poll() is not None:
-            raise AssertionError("brombel ended at start: " + self.stderr())
+            raise AssertionError("brombel ended at start, status %d: %s"
+                                 % (self.process.returncode, self.stderr()))
         found = self.x.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
                             str(self.process.pid), "--name", "^Brombel$"], check=False)
         ids = found.stdout.split()
@@ -588,8 +589,13 @@ class Game(GameProcess):
     # What a person sees and reads.
     def grab(self):
         """The window's picture, as on the screen."""
-        return Picture.from_xwd(self.x.run(["xwd", "-silent", "-id", self.window],
-                                           binary=True).stdout)
+        grabbed = self.x.run(["xwd", "-silent", "-id", self.window], check=False, binary=True)
+        if grabbed.returncode != 0:
+            status = self.process.poll()
+            raise AssertionError("no picture of window %s (brombel %s): %s" % (
+                self.window, "running" if status is None else "ended, status %d" % status,
+                self.stderr()[-500:]))
+        return Picture.from_xwd(grabbed.stdout)
 
     def geometry(self):
         info = self.x.run(["xwininfo", "-id", self.window]).stdout

@@ -342,7 +342,14 @@ class FaultsTest(unittest.TestCase):
         said = re.fullmatch(r"brombel: long\.demo:(\d+): (.*) \(the file changed while it "
                             r"played\)\n", stderr)
         self.assertIsNotNone(said, stderr)
-        played = int(said.group(1)) - 3  # the header's two lines, and the line not played
+        # A block that no longer matches says how many frames were played before it,
+        # even the first block, the header's, on a machine that cut the file before the
+        # run had read any of it again; a line the reader came to says where it stops.
+        counted = re.search(r"(\d+) of its %d frames played$" % frames, said.group(2))
+        if counted:
+            played = int(counted.group(1))
+        else:
+            played = int(said.group(1)) - 3  # the header's two lines, the line not played
         self.assertLess(played, frames)
         if said.group(2).startswith("the demo ends"):
             self.assertEqual(said.group(2), "the demo ends after %d of its %d frames" %
