@@ -100,9 +100,12 @@ class SoakTest(unittest.TestCase):
         print("\nsoak: %d frames in %.0f s, resident %d kB at frame %d, %d kB at the end, "
               "%d kB at most" % (frames, time.monotonic() - started, first_kb, WARM_FRAMES,
                                  last_kb, max(samples)))
-        self.assertEqual(err, "brombel: ended by SIGTERM\n" if stopped else "")
+        # The signal may come just after the run reached the demo's end by itself: then
+        # it ended as a whole run does, which is as good.
+        by_signal = stopped and process.returncode != 0
+        self.assertEqual((process.returncode, err),
+                         (143, "brombel: ended by SIGTERM\n") if by_signal else (0, ""))
         self.assertEqual(out, "")
-        self.assertEqual(process.returncode, 143 if stopped else 0)
         self.assertLess(last_kb - first_kb, GROWTH_LIMIT_KB)
         self.assertLess(max(samples) - first_kb, GROWTH_LIMIT_KB)
         # Every frame it played is in the recording, as the demo had it.
