@@ -53,12 +53,14 @@
   var workers = navigator.serviceWorker;
   page.lookForUpdate = function () {};
   if (workers) {
-    var hadWorker = !!workers.controller;
-    workers.addEventListener('controllerchange', function () {
+    var hadWorker = window.brombelHadWorker;  // when the page's first bytes came
+    var takenOver = function () {
       if (hadWorker) page.note(page.messages.update);
       page.updateReady = hadWorker;
       hadWorker = true;
-    });
+    };
+    workers.addEventListener('controllerchange', takenOver);
+    if (window.brombelTakenOver) takenOver();  // before this part ran
     page.lookForUpdate = function () {
       workers.getRegistration().then(function (kept) { return kept && kept.update(); })
           .catch(function () {});
