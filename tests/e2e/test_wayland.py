@@ -205,9 +205,9 @@ class WaylandHighDensityTest(SwayTestCase):
 class WaylandDisplayLostTest(unittest.TestCase):
     """The compositor going away under the game, on a sway of the test's own."""
 
-    def test_a_lost_compositor_ends_the_run_in_order(self):
-        # SDL hears of it as a quit; the run ends as under X when its server goes: the
-        # recording whole and replayable, the GIF finished, a line, status 1.
+    def game_with_a_gif(self):
+        """A game making a GIF on a sway of its own, some frames into its play: the
+        compositor, the game, the GIF's path and how many frames it has played."""
         sway = Sway()
         self.addCleanup(sway.stop)
         cwd = game_directory()
@@ -217,13 +217,18 @@ class WaylandDisplayLostTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
         self.addCleanup(game.stop)
         game.move_and_wait(-40, 20)
-        played = game.frames()
+        return sway, game, gif, game.frames()
+
+    def test_a_lost_compositor_ends_the_run_in_order(self):
+        # SDL hears of it as a quit; the run ends as under X when its server goes: the
+        # recording whole and replayable, the GIF finished, a line, status 1.
+        sway, game, gif, played = self.game_with_a_gif()
         sway.sway.terminate()
         self.assertEqual(game.wait_exit(), 1, game.stderr())
         self.assertEqual(game.stderr(), "brombel: the display went away (its Wayland compositor "
                                         "closed the connection)\n")
         assert_ended_in_order(self, game, gif, played)
-        again = run_headless(["--play", game.recording], cwd)
+        again = run_headless(["--play", game.recording], game.cwd)
         self.assertEqual(again.returncode, 0, again.stderr)
 
     def test_an_ending_signal_ends_the_run_while_the_compositor_is_stopped(self):
@@ -232,16 +237,7 @@ class WaylandDisplayLostTest(unittest.TestCase):
         # the run at once and in order, as under X.
         for name, status, said in ENDING_SIGNALS_SAID:
             with self.subTest(name):
-                sway = Sway()
-                self.addCleanup(sway.stop)
-                cwd = game_directory()
-                self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
-                gif = os.path.join(cwd, "run.gif")
-                game = WaylandGame(sway, cwd, ["--gif", gif])
-                self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
-                self.addCleanup(game.stop)
-                game.move_and_wait(-40, 20)
-                played = game.frames()
+                sway, game, gif, played = self.game_with_a_gif()
                 stop_until_continued(self, sway.sway)
                 asked = time.monotonic()
                 game.process.send_signal(getattr(signal, name))

@@ -603,6 +603,20 @@ class DesktopTest(XServerTestCase):
 class DisplayLostTest(unittest.TestCase):
     """The display going away under the game: each case on an X server of its own."""
 
+    def game_with_a_gif(self):
+        """A game making a GIF on an X server of its own, some frames into its play:
+        the server, the game, the GIF's path and how many frames it has played."""
+        x = XServer()
+        self.addCleanup(x.stop)
+        cwd = game_directory()
+        self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
+        gif = os.path.join(cwd, "run.gif")
+        game = Game(x, cwd, ["--gif", gif])
+        self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
+        self.addCleanup(game.stop)
+        game.move_and_wait(-40, 20)
+        return x, game, gif, game.frames()
+
     def test_a_lost_display_ends_the_run_in_order(self):
         # Xlib learns of it in whatever call comes next and would end the process there;
         # the run ends as any other cut short: the recording whole and replayable to the
@@ -614,22 +628,13 @@ class DisplayLostTest(unittest.TestCase):
         ]
         for name, end in ends:
             with self.subTest(name):
-                x = XServer()
-                self.addCleanup(x.stop)
-                cwd = game_directory()
-                self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
-                gif = os.path.join(cwd, "run.gif")
-                game = Game(x, cwd, ["--gif", gif])
-                self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
-                self.addCleanup(game.stop)
-                game.move_and_wait(-40, 20)
-                played = len(game.demo().frames)
+                _, game, gif, played = self.game_with_a_gif()
                 end(game)
                 self.assertEqual(game.wait_exit(), 1, game.stderr())
                 self.assertIn("brombel: the display went away (its X server closed the "
                               "connection)\n", game.stderr())
                 assert_ended_in_order(self, game, gif, played)
-                again = run_headless(["--play", game.recording], cwd)
+                again = run_headless(["--play", game.recording], game.cwd)
                 self.assertEqual(again.returncode, 0, again.stderr)
 
     def test_an_ending_signal_ends_the_run_while_the_x_server_is_stopped(self):
@@ -639,16 +644,7 @@ class DisplayLostTest(unittest.TestCase):
         # status.
         for name, status, said in ENDING_SIGNALS_SAID:
             with self.subTest(name):
-                x = XServer()
-                self.addCleanup(x.stop)
-                cwd = game_directory()
-                self.addCleanup(shutil.rmtree, cwd, ignore_errors=True)
-                gif = os.path.join(cwd, "run.gif")
-                game = Game(x, cwd, ["--gif", gif])
-                self.addCleanup(shutil.rmtree, game.out_dir, ignore_errors=True)
-                self.addCleanup(game.stop)
-                game.move_and_wait(-40, 20)
-                played = len(game.demo().frames)
+                x, game, gif, played = self.game_with_a_gif()
                 stop_until_continued(self, x.processes[0])
                 asked = time.monotonic()
                 game.process.send_signal(getattr(signal, name))
