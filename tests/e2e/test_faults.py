@@ -26,6 +26,13 @@ def counting_demo(frames, time_s=99):
                           i % 89 - 44, i % 7 // 4) for i in range(frames)])
 
 
+# AddressSanitizer reserves terabytes of address space at start: an address-space limit
+# stops it before the program runs.
+UNDER_AN_ADDRESS_SPACE_LIMIT = unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
+                                               "a sanitizer build cannot run under an "
+                                               "address-space limit")
+
+
 class FaultsTest(unittest.TestCase):
 
     def setUp(self):
@@ -455,6 +462,12 @@ class FaultsTest(unittest.TestCase):
         self.assertEqual(run.stderr,
                          "brombel: cannot write '/dev/full': No space left on device\n")
 
+    def address_space_limit(self):
+        """A child's set-up that leaves it 16 MiB of address space beyond what the
+        program takes before a demo's frames."""
+        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
+        return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
     def peak_of_a_run_before_its_demo(self):
         """What the program takes before a demo's frames, in bytes: measured on a run
         that waits for the rest of its demo, once it has read what it was given."""
@@ -477,16 +490,11 @@ class FaultsTest(unittest.TestCase):
         self.assertEqual(waiting.returncode, 0)
         return peak_kib << 10
 
-    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
-                     "AddressSanitizer reserves terabytes of address space at start: an "
-                     "address-space limit stops it before the program runs")
+    @UNDER_AN_ADDRESS_SPACE_LIMIT
     def test_a_demo_that_does_not_fit_in_the_memory_allowed_is_refused_in_a_line(self):
         header = b"brombel-demo 1\ntime 0\n"
         # Room for 16 MiB more: two million frames need more than that.
-        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
-
-        def address_space_limit():
-            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        address_space_limit = self.address_space_limit()
 
         lines = subprocess.Popen(["sh", "-c", 'printf "%s"; exec yes "0 1 1 0"' %
                                   header.decode().replace("\n", "\\n")],
@@ -505,15 +513,10 @@ class FaultsTest(unittest.TestCase):
         frames = int(re.search(r"after (\d+) frames", run.stderr).group(1))
         self.assertGreater(frames, 0)
 
-    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
-                     "AddressSanitizer reserves terabytes of address space at start: an "
-                     "address-space limit stops it before the program runs")
+    @UNDER_AN_ADDRESS_SPACE_LIMIT
     def test_a_short_demos_link_is_made_in_the_memory_its_play_takes(self):
         # Every reader takes the room of what it reads, not of the longest demo (128 MiB).
-        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
-
-        def address_space_limit():
-            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        address_space_limit = self.address_space_limit()
 
         demo = "brombel-demo 1\ntime 5\n0 1 1 0\n0 1 1 0\n27 0 0 0\n"
         with open(self.path("short.demo"), "w") as f:
@@ -534,16 +537,11 @@ class FaultsTest(unittest.TestCase):
                 if args[0] == "--replay-link":
                     self.assertEqual(run.stdout, made.stdout)
 
-    @unittest.skipIf(os.environ.get("BROMBEL_SANITIZE"),
-                     "AddressSanitizer reserves terabytes of address space at start: an "
-                     "address-space limit stops it before the program runs")
+    @UNDER_AN_ADDRESS_SPACE_LIMIT
     def test_a_link_whose_demo_does_not_fit_in_the_memory_allowed_is_refused_in_a_line(self):
         # 48 MiB of frames deflate to a link of some 100 KB: one argument holds it, a
         # file too, and neither leaves room for its demo under the limit.
-        limit = self.peak_of_a_run_before_its_demo() + (16 << 20)
-
-        def address_space_limit():
-            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        address_space_limit = self.address_space_limit()
 
         deflater = zlib.compressobj(9, zlib.DEFLATED, -15)
         data = deflater.compress(b"brombel-demo 1\ntime 5\n" + b"0 1 1 0\n" * (6 << 20))
